@@ -1,0 +1,83 @@
+#include "viewport/PngFile.h"
+
+#include <png.h>
+
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include "mesh/AtomicFile.h"
+
+namespace mayahost {
+
+namespace {
+
+struct ImageGuard {
+    png_image* image;
+    ~ImageGuard() { png_image_free(image); }
+};
+
+}  // namespace
+
+bool writePng(const std::string& path, const RgbaImage& image, std::string& error) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = png_uint_32(image.width);
+    png.height = png_uint_32(image.height);
+    png.format = PNG_FORMAT_RGB;  // the view is opaque: its alpha is left out
+    ImageGuard guard{&png};
+    std::string rgb;
+    png_alloc_size_t size = 0;
+    try {
+        rgb.resize(size_t(image.width) * image.height * 3);
+        for (size_t i = 0, n = size_t(image.width) * image.height; i < n; ++i)
+            for (int c = 0; c < 3; ++c) rgb[i * 3 + c] = char(image.pixels[i * 4 + c]);
+        if (!png_image_write_to_memory(&png, nullptr, &size, 0, rgb.data(), 0, nullptr)) {
+            error = "cannot encode \"" + path + "\": " + png.message;
+            return false;
+        }
+        std::string encoded(size, '\0');
+        if (!png_image_write_to_memory(&png, encoded.data(), &size, 0, rgb.data(), 0, nullptr)) {
+            error = "cannot encode \"" + path + "\": " + png.message;
+            return false;
+        }
+        encoded.resize(size);
+        return writeFileReplacing(path, encoded, error);
+    } catch (const std::bad_alloc&) {
+        error = "not enough memory to encode \"" + path + "\"";
+        return false;
+    }
+}
+
+bool readPng(const std::string& path, RgbaImage& image, std::string& error, size_t maxPixels) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    ImageGuard guard{&png};
+    if (!png_image_begin_read_from_file(&png, path.c_str())) {
+        error = "cannot read \"" + path + "\": " + png.message;
+        return false;
+    }
+    if (size_t(png.width) * png.height > maxPixels) {
+        error = "\"" + path + "\" is too large (" + std::to_string(png.width) + "x" +
+                std::to_string(png.height) + ")";
+        return false;
+    }
+    png.format = PNG_FORMAT_RGBA;
+    RgbaImage read;
+    try {
+        read.pixels.resize(PNG_IMAGE_SIZE(png));
+    } catch (const std::bad_alloc&) {
+        error = "not enough memory to read \"" + path + "\"";
+        return false;
+    }
+    if (!png_image_finish_read(&png, nullptr, read.pixels.data(), 0, nullptr)) {
+        error = "cannot read \"" + path + "\": " + png.message;
+        return false;
+    }
+    read.width = int(png.width);
+    read.height = int(png.height);
+    image = std::move(read);
+    return true;
+}
+
+}  // namespace mayahost
