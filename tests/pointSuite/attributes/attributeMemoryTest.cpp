@@ -1,5 +1,6 @@
 // The point attribute nodes under a device-memory budget too small for their buffers: each
-// refuses with its message before making them, and keeps its output.
+// refuses with its message before making them, and keeps its output; the groups of one compute
+// are checked together.
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,17 +13,18 @@ namespace {
 using namespace attributeTesting;
 
 #if defined(GPU_BACKEND_CPU)
-// While this lives, the device memory the nodes see is 64 KB beside what the process holds.
+// While this lives, the device memory the nodes see is `margin` bytes beside what the process
+// holds.
 class TightBudget {
 public:
-    TightBudget() {
+    explicit TightBudget(unsigned long long margin = 64ull << 10) {
         unsigned long long pages = 0, resident = 0;
         FILE* statm = std::fopen("/proc/self/statm", "r");
         if (statm) {
             if (std::fscanf(statm, "%llu %llu", &pages, &resident) != 2) resident = 0;
             std::fclose(statm);
         }
-        const unsigned long long limit = resident * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE)) + (64ull << 10);
+        const unsigned long long limit = resident * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE)) + margin;
         setenv("GPU_MEMORY_LIMIT", std::to_string(limit).c_str(), 1);
     }
     ~TightBudget() { unsetenv("GPU_MEMORY_LIMIT"); }
@@ -75,6 +77,89 @@ TEST_F(AttributeMemory, EachNodeRefusesBuffersBeyondTheBudget) {
         status = plugOf(c.output).getValue(data);
         EXPECT_TRUE(status) << "within the machine's memory again";
         ASSERT_TRUE(run("delete node"));
+    }
+}
+
+// A mesh of `vertices` vertices whose first three make the one triangle (0, 0, 0), (1, 0, 0),
+// (0, 0, -1); the others belong to no face.
+shapes::Shape triangleWithLooseVertices(int vertices) {
+    shapes::Shape shape = shapes::triangle();
+    shape.points.resize(vertices, shape.points[0]);
+    return shape;
+}
+
+PointSet pointsOnTheTriangle(int count) {
+    PointSet points;
+    points.vectors["position"] = Vectors(count, MVector(0.25, 0, -0.25));
+    points.vectors["uv"] = Vectors(count, MVector(0.25, 0.25, 0));
+    points.vectors["normal"] = Vectors(count, MVector(0, 1, 0));
+    points.ints["triID"] = Ints(count, 0);
+    return points;
+}
+
+// Under AddressSanitizer freed memory stays resident for a while (its quarantine), so what a
+// compute reads on the host before a check shrinks the budget by an unforeseeable amount: there
+// only the refusal of the sum is asserted, by any of the node's memory messages.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kFreedMemoryStaysResident = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kFreedMemoryStaysResident = true;
+#else
+constexpr bool kFreedMemoryStaysResident = false;
+#endif
+#else
+constexpr bool kFreedMemoryStaysResident = false;
+#endif
+
+// The groups of buffers a compute checks one after another (the points' tables, the colour
+// sets) are added up: under a budget of 3 MB the many points fit, and so does the large colour
+// set, but not both together.
+TEST_F(AttributeMemory, TheGroupsOfOneComputeAreCheckedTogether) {
+    const unsigned long long budget = 3ull << 20;
+    const struct {
+        const char* type;
+        const char* settings;
+        int manyPoints, manyVertices;
+        std::string error;
+    } cases[] = {
+        {"zuPointsRotation", "setAttr node.vertexColor[0].vertexColorWeight 1", 19000, 130000,
+         "Not enough memory on GPU for color sets"},
+        {"zuPointsScale", "setAttr node.vertexColor[0].vertexColorWeight 1", 50000, 75000, "Not enough memory on GPU"},
+        {"zuPointsObjectId", "setAttr node.vertexColor[0].vertexColorId1 1", 140000, 75000, "Not enough memory on GPU"},
+    };
+    for (const auto& c : cases) {
+        for (const bool manyPoints : {true, false}) {
+            for (const bool manyVertices : {true, false}) {
+                SCOPED_TRACE(std::string(c.type) + (manyPoints ? ", many points" : ", one point") +
+                             (manyVertices ? ", many vertices" : ", three vertices"));
+                ASSERT_TRUE(run(std::string("createNode ") + c.type + " -n node; " + c.settings));
+                setMesh(triangleWithLooseVertices(manyVertices ? c.manyVertices : 3), "node.inMesh");
+                addColorSet("paint", {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}});
+                setPoints("node.inPoints", pointsOnTheTriangle(manyPoints ? c.manyPoints : 1));
+                MStatus status;
+                evaluate("node.outPoints", &status);
+                ASSERT_TRUE(status) << "within the machine's memory";
+                ASSERT_TRUE(run("setAttr node.seed 1"));
+                mayahost::clearRecordedMessages();
+                {
+                    TightBudget tight(budget);
+                    evaluate("node.outPoints", &status);
+                }
+                if (manyPoints && manyVertices) {
+                    EXPECT_FALSE(status);
+                    ASSERT_EQ(errorsShown().size(), 1u);
+                    if (kFreedMemoryStaysResident) {
+                        EXPECT_EQ(errorsShown()[0].rfind("Not enough memory on GPU", 0), 0u) << errorsShown()[0];
+                    } else {
+                        EXPECT_EQ(errorsShown()[0], c.error);
+                    }
+                } else if (!kFreedMemoryStaysResident) {
+                    EXPECT_TRUE(status) << (errorsShown().empty() ? "" : errorsShown()[0]);
+                }
+                ASSERT_TRUE(run("delete node; delete shape"));
+            }
+        }
     }
 }
 #endif
