@@ -4,7 +4,6 @@
 #include <gpu/thrust.h>
 #include <thrust/copy.h>
 #include <thrust/device_vector.h>
-#include <maya/MStatus.h>
 
 #include <cstddef>
 #include <memory>
@@ -98,7 +97,7 @@ private:
 
 // `count` uniform floats in (0, 1] from cuRAND's default pseudo-random generator seeded with
 // `seed`, the same on both backends. A failing cuRAND call prints "Error at <file>:<line>\n" and
-// fails; the generator is destroyed on every return. On the cpu backend the last few tables
-// made are kept and handed out again for the same seed and count.
-MStatus makeRandomTable(unsigned long long seed, unsigned int count,
+// answers false; the generator is destroyed on every return. On the cpu backend the last few
+// tables made are kept and handed out again for the same seed and count.
+bool makeRandomTable(unsigned long long seed, unsigned int count,
                         thrust::device_vector<float>& table);

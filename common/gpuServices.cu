@@ -1,7 +1,5 @@
 #include "common/gpuServices.h"
 
-#include <maya/MGlobal.h>
-
 #include <cmath>
 #include <iostream>
 
@@ -29,10 +27,9 @@ bool gpuMemoryCheck(unsigned long long bytes) {
     return fitsInFreeMemory(bytes, freeBytes);
 }
 
-bool deviceMemoryFits(unsigned long long bytes, const char* messageWhenShort) {
+DeviceResult checkDeviceMemory(unsigned long long bytes, const char* messageWhenShort) {
     if (gpuMemoryCheck(bytes)) return true;
-    MGlobal::displayError(messageWhenShort);
-    return false;
+    return DeviceResult::failure(messageWhenShort);
 }
 
 bool kernelLaunchSucceeded(const char* kernelName) {
@@ -43,14 +40,11 @@ bool kernelLaunchSucceeded(const char* kernelName) {
     return false;
 }
 
-bool kernelLaunchSucceededOrShow(const char* kernelName) {
+DeviceResult launchResult(const char* kernelName) {
     cudaError_t error = cudaGetLastError();
     if (error == cudaSuccess) return true;
-    MString message = MString("Failed to launch ") + kernelName + " kernel";
     std::cerr << cudaGetErrorString(error) << std::endl;
-    MGlobal::displayError(message);
-    MStatus(MS::kFailure).perror(message);
-    return false;
+    return DeviceResult::launchFailure(std::string("Failed to launch ") + kernelName + " kernel");
 }
 
 __global__ void setTriangleState(bool* triangle_state, const unsigned int* facesID,

@@ -1,11 +1,14 @@
 #pragma once
-// Services every device node shares: the launch grid, the device-memory check, the reporting of
-// failed launches and runtime calls, and the answers the fixed-size locators give.
+// Services every node's device side shares, for .cu files: the launch grid, the device-memory
+// check, and the reporting of failed launches and runtime calls. The checks that show messages
+// are the compute's (common/deviceMemory.h).
 #include <gpu/launch.h>
 #include <gpu/runtime.h>
-#include <maya/MStatus.h>
 
 #include <cstdio>
+
+#include "common/deviceResult.h"
+#include "common/gpuMemory.h"
 
 // The two-dimensional launch grid for n items in blocks of b threads: blocks = ceil(n / b),
 // x = ceil(sqrt(blocks)), y = ceil(n / (x * b)), z = 1. A kernel's index is
@@ -17,50 +20,28 @@ dim3 gridForCount(unsigned int n, unsigned int b);
 // is a multiple of 64).
 dim3 gridForCountOneDimensional(unsigned int n);
 
-// True when `bytes` fit in the free device memory (equality fits). A failing query prints
-// "Error: cudaMemGetInfo fails, <text> \n" on standard output and answers false, so that the
-// caller reports its own lack of memory and fails its compute.
-bool gpuMemoryCheck(unsigned long long bytes);
-// gpuMemoryCheck(bytes), showing `messageWhenShort` as an error when the bytes do not fit.
-bool deviceMemoryFits(unsigned long long bytes, const char* messageWhenShort);
-// The device memory of one compute, added up group by group: each group's bytes join the total
-// of the groups before, and that total is checked (deviceMemoryFits) with the group's message,
-// so buffers that fit one by one but not together are refused.
-class DeviceMemoryTally {
-public:
-    // Adds `bytes` to the total; true when the total fits, else shows messageWhenShort.
-    bool fits(unsigned long long bytes, const char* messageWhenShort) {
-        total_ += bytes;
-        return deviceMemoryFits(total_, messageWhenShort);
-    }
-    unsigned long long total() const { return total_; }
-
-private:
-    unsigned long long total_ = 0;
-};
-// The rule the check applies: a request fits when it is at most the free memory.
-inline bool fitsInFreeMemory(unsigned long long bytes, unsigned long long freeBytes) { return bytes <= freeBytes; }
+// gpuMemoryCheck(bytes); when the bytes do not fit, a failure with the error messageWhenShort.
+DeviceResult checkDeviceMemory(unsigned long long bytes, const char* messageWhenShort);
 
 // After a launch: on an error, writes "Failed to launch <kernel> kernel, error code: <text>"
 // and a line end to standard output and answers false.
 bool kernelLaunchSucceeded(const char* kernelName);
 
-// After a launch: on an error, writes the runtime's text to standard error, shows
-// "Failed to launch <kernel> kernel" as an error, passes it to a failed status's perror and
-// answers false.
-bool kernelLaunchSucceededOrShow(const char* kernelName);
+// After a launch: on an error, writes the runtime's text to standard error and answers a launch
+// failure with the error "Failed to launch <kernel> kernel".
+DeviceResult launchResult(const char* kernelName);
 
-// A runtime or cuRAND call inside a compute (both answer 0 for success): on failure prints
-// "Error at <source>:<line>\n" on standard output and ends the compute with kFailure; device
-// buffers are released by their destructors.
+// A runtime or cuRAND call in device work (both answer 0 for success): on failure prints
+// "Error at <source>:<line>\n" on standard output and returns false (a failure already written,
+// for functions that answer bool or DeviceResult); device buffers are released by their
+// destructors.
 #define CUDA_CALL_CHECK(call)                                             \
     do {                                                                  \
         if (static_cast<int>(call) != 0) {                                \
             std::printf("Error at %s:%d\n", __FILE__, __LINE__);          \
-            return MStatus(MS::kFailure);                                 \
+            return false;                                                 \
         }                                                                 \
     } while (0)
-
 
 // Marks the triangles of the listed faces: for each i < numId, triangle_state[t] = true for t
 // from triangles_in_faces[facesID[i] - 1] (0 for face 0) up to triangles_in_faces[facesID[i]].

@@ -12,7 +12,7 @@
 
 #include "common/vertexColorLayers.h"
 
-class DeviceMemoryTally;
+#include "common/deviceMemory.h"
 class PointSetInput;
 
 // How one node reads its layers.

@@ -45,6 +45,22 @@ MStatus storeVectors(MFnArrayAttrsData& output, const char* name, const float* v
     return MS::kFailure;
 }
 
+MStatus vectorArrayStorage(MFnArrayAttrsData& output, const char* name, unsigned int count, double*& storage) {
+    static_assert(sizeof(MVector) == 3 * sizeof(double), "vector arrays hold x, y, z doubles in turn");
+    MStatus status;
+    MVectorArray array = output.vectorArray(name, &status);  // shares the set's storage
+    STATUS_RETURN_ON_ERROR(status, std::string("in fnArrayAttrsData.vectorArray(") + name + ")\n");
+    array.setLength(count);
+    storage = count ? &array[0].x : nullptr;
+    return MS::kSuccess;
+}
+
+MStatus checkFilledVectors(MFnArrayAttrsData& output, const char* name, bool notFinite, const MString& lead) {
+    if (!notFinite) return MS::kSuccess;
+    checkFiniteVectors(output.getVectorData(name), lead, name);
+    return MS::kFailure;
+}
+
 MStatus storeInts(MFnArrayAttrsData& output, const char* name, const unsigned int* values,
                   unsigned int count) {
     MStatus status;

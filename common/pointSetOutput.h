@@ -49,6 +49,15 @@ MStatus storeVectors(MFnArrayAttrsData& output, const char* name, const float* v
                      unsigned int count, unsigned int components = 3,
                      const MString& lead = MString());
 
+// The storage of the vector array `name` of `output`, set to `count` vectors, for device work to
+// fill: x, y, z doubles in turn (nullptr when count is 0).
+MStatus vectorArrayStorage(MFnArrayAttrsData& output, const char* name, unsigned int count, double*& storage);
+
+// After device work filled the vector array `name`: when it reported a component that is not
+// finite, shows checkFiniteVectors' message and answers kFailure.
+MStatus checkFilledVectors(MFnArrayAttrsData& output, const char* name, bool notFinite,
+                           const MString& lead = MString());
+
 // Sets the int array `name` to the `count` values, each taken as an int.
 MStatus storeInts(MFnArrayAttrsData& output, const char* name, const unsigned int* values,
                   unsigned int count);

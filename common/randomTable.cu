@@ -18,12 +18,12 @@ public:
     curandGenerator_t generator = nullptr;
 };
 
-MStatus generate(unsigned long long seed, unsigned int count, float* values) {
+bool generate(unsigned long long seed, unsigned int count, float* values) {
     Generator made;
     CUDA_CALL_CHECK(curandCreateGenerator(&made.generator, CURAND_RNG_PSEUDO_DEFAULT));
     CUDA_CALL_CHECK(curandSetPseudoRandomGeneratorSeed(made.generator, seed));
     CUDA_CALL_CHECK(curandGenerateUniform(made.generator, values, count));
-    return MS::kSuccess;
+    return true;
 }
 
 #if !defined(GPU_BACKEND_CUDA)
@@ -60,16 +60,16 @@ TableCache& tableCache() {
 
 }  // namespace
 
-MStatus makeRandomTable(unsigned long long seed, unsigned int count,
+bool makeRandomTable(unsigned long long seed, unsigned int count,
                         thrust::device_vector<float>& table) {
     table.resize(count);
-    if (count == 0) return MS::kSuccess;
+    if (count == 0) return true;
 #if defined(GPU_BACKEND_CUDA)
     return generate(seed, count, devicePointer(table));
 #else
-    if (tableCache().find(seed, count, table)) return MS::kSuccess;
-    const MStatus status = generate(seed, count, devicePointer(table));
-    if (status) tableCache().keep(seed, count, table);
-    return status;
+    if (tableCache().find(seed, count, table)) return true;
+    const bool made = generate(seed, count, devicePointer(table));
+    if (made) tableCache().keep(seed, count, table);
+    return made;
 #endif
 }

@@ -1,18 +1,11 @@
 #include "common/vectorTables.h"
 
 #include <gpu/launch.h>
-#include <cmath>
-#include <maya/MGlobal.h>
 
-#include <string>
-#include <vector>
+#include <cmath>
 
 #include "common/deviceLaunch.h"
 #include "common/gpuServices.h"
-#include "common/pointSetInput.h"
-#include "common/statusCheck.h"
-
-static_assert(sizeof(MVector) == 3 * sizeof(double), "vector arrays hold x, y, z doubles in turn");
 
 namespace {
 
@@ -48,62 +41,43 @@ __global__ void floatsToVectors(const float* values, double* vectors, unsigned i
 
 }  // namespace
 
-bool uploadVectorsAsFloats(const MString& what, const MVectorArray& vectors, unsigned int components,
-                           DeviceTable<float>& table) {
-    const unsigned int count = vectors.length();
+DeviceResult uploadVectorsAsFloats(const std::string& what, const double* vectors, unsigned int count,
+                                   unsigned int components, DeviceTable<float>& table) {
     table = DeviceTable<float>(static_cast<size_t>(components) * count);
     if (count == 0) return true;
-    const double* host = &vectors[0].x;
     thrust::device_vector<int> notFinite(1, 0);
 #if defined(GPU_BACKEND_CUDA)
-    const thrust::device_vector<double> staged(host, host + 3ull * count);
+    const thrust::device_vector<double> staged(vectors, vectors + 3ull * count);
     const double* source = devicePointer(staged);
 #else
-    const double* source = host;
+    const double* source = vectors;
 #endif
     launchTwoDimensional(vectorsToFloats, count, 256, source, table.get(), components, count, devicePointer(notFinite));
     if (!kernelLaunchSucceeded("vectorsToFloats")) return false;
     if (notFinite[0] == 0) return true;
     for (unsigned int i = 0; i < count; ++i)
         for (unsigned int k = 0; k < components; ++k)
-            if (!(std::fabs(static_cast<float>(vectors[i][k])) <= 3.40282347e38f)) {
-                MGlobal::displayError(what + ": entry " + static_cast<int>(i) + " is not a finite float");
-                return false;
-            }
+            if (!(std::fabs(static_cast<float>(vectors[3ull * i + k])) <= 3.40282347e38f))
+                return DeviceResult::failure(what + ": entry " + std::to_string(i) + " is not a finite float");
     return false;
 }
 
-MStatus copyTableToVectors(DeviceTable<float>& table, MVectorArray& array, unsigned int count,
-                           unsigned int components, bool* notFinite) {
+bool copyTableToVectors(DeviceTable<float>& table, double* vectors, unsigned int count, unsigned int components,
+                        bool* notFinite) {
     if (notFinite) *notFinite = false;
-    array.setLength(count);
-    if (count == 0) return MS::kSuccess;
-    double* host = &array[0].x;
+    if (count == 0) return true;
     thrust::device_vector<int> flag(1, 0);
 #if defined(GPU_BACKEND_CUDA)
     thrust::device_vector<double> staged(3ull * count);
     launchTwoDimensional(floatsToVectors, count, 256, const_cast<const float*>(table.get()), devicePointer(staged),
                          components, count, devicePointer(flag));
-    if (!kernelLaunchSucceeded("floatsToVectors")) return MS::kFailure;
-    thrust::copy(staged.begin(), staged.end(), host);
+    if (!kernelLaunchSucceeded("floatsToVectors")) return false;
+    thrust::copy(staged.begin(), staged.end(), vectors);
 #else
-    launchTwoDimensional(floatsToVectors, count, 256, const_cast<const float*>(table.get()), host, components, count,
+    launchTwoDimensional(floatsToVectors, count, 256, const_cast<const float*>(table.get()), vectors, components, count,
                          devicePointer(flag));
-    if (!kernelLaunchSucceeded("floatsToVectors")) return MS::kFailure;
+    if (!kernelLaunchSucceeded("floatsToVectors")) return false;
 #endif
     if (notFinite) *notFinite = flag[0] != 0;
-    return MS::kSuccess;
+    return true;
 }
-
-MStatus storeVectorTable(MFnArrayAttrsData& output, const char* name, DeviceTable<float>& table,
-                         unsigned int count, unsigned int components, const MString& lead) {
-    MStatus status;
-    MVectorArray array = output.vectorArray(name, &status);  // shares the set's storage
-    STATUS_RETURN_ON_ERROR(status, std::string("in fnArrayAttrsData.vectorArray(") + name + ")\n");
-    bool notFinite = false;
-    status = copyTableToVectors(table, array, count, components, &notFinite);
-    if (!status || !notFinite) return status;
-    checkFiniteVectors(array, lead, name);
-    return MS::kFailure;
-}
-

@@ -8,6 +8,7 @@
 #include "common/gpuServices.h"
 #include "pointSuite/deviceFunctions.h"
 #include "common/deviceLaunch.h"
+#include "common/legacyDevice.h"
 
 namespace {
 

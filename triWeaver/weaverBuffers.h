@@ -8,6 +8,7 @@
 
 #include "common/deviceArrays.h"
 #include "triWeaver/weaverGeometry.h"
+#include "common/legacyDevice.h"
 
 // The node's neighbour offset table on the device, one column per axis.
 struct DeviceNeighbourOffsets {

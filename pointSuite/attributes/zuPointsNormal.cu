@@ -15,6 +15,7 @@
 #include "common/statusCheck.h"
 #include "common/vertexColorLayers.h"
 #include "pointSuite/meshNormals.h"
+#include "common/legacyDevice.h"
 
 const MTypeId zuPointsNormal::id(0xC1);
 MObject zuPointsNormal::inPoints, zuPointsNormal::inMesh, zuPointsNormal::outPoints;

@@ -22,6 +22,7 @@
 #include "pointSuite/attributes/layerSampling.h"
 #include "pointSuite/deviceFunctions.h"
 #include "common/deviceLaunch.h"
+#include "common/legacyDevice.h"
 
 const MTypeId zuPointsObjectId::id(0xB8);
 MObject zuPointsObjectId::inPoints, zuPointsObjectId::outPoints, zuPointsObjectId::inMesh,
@@ -204,7 +205,7 @@ MStatus zuPointsObjectId::computeIds(const MPlug& plug, MDataBlock& block) {
     upload(rgbId, deviceRgbId);
     upload(layers.colors, colors);
     upload(triangles.corners, corners);
-    status = makeRandomTable(static_cast<unsigned int>(seedValue), randomCount, randoms);
+    status = legacyRandomTable(static_cast<unsigned int>(seedValue), randomCount, randoms);
     if (!status) return status;
     launchOneDimensional(computePointId, n, ids.get(), static_cast<unsigned int>(base), devicePointer(randomIndex),
                          devicePointer(probability), static_cast<unsigned int>(candidates.ids.size()), total,

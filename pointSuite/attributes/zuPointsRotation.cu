@@ -25,6 +25,7 @@
 #include "pointSuite/attributes/layerSampling.h"
 #include "pointSuite/deviceFunctions.h"
 #include "common/deviceLaunch.h"
+#include "common/legacyDevice.h"
 
 using R = zuPointsRotation;
 
@@ -324,7 +325,7 @@ MStatus zuPointsRotation::computeRotations(const MPlug& plug, MDataBlock& block)
     upload(meshPoints, points);
     if (settings.isRandom) {
         randomData.assign(settings.randomData, settings.randomData + 15);
-        status = makeRandomTable(settings.seed, randomCount, randoms);
+        status = legacyRandomTable(settings.seed, randomCount, randoms);
         if (!status) return status;
     }
     launchOneDimensional(computeDirectionVector, n, samples.get(), triID.get(), normals.get(), settings.target[0],

@@ -22,6 +22,7 @@
 #include "pointSuite/attributes/layerSampling.h"
 #include "pointSuite/deviceFunctions.h"
 #include "common/deviceLaunch.h"
+#include "common/legacyDevice.h"
 
 const MTypeId zuPointsScale::id(0xB7);
 MObject zuPointsScale::inPoints, zuPointsScale::outPoints, zuPointsScale::inMesh;
@@ -183,7 +184,7 @@ MStatus zuPointsScale::computeScales(const MPlug& plug, MDataBlock& block) {
     upload(layerSettings.factors, factors);
     upload(layerSettings.types, types);
     upload(triangles.corners, corners);
-    status = makeRandomTable(settings.seed, randomCount, randoms);
+    status = legacyRandomTable(settings.seed, randomCount, randoms);
     if (!status) return status;
     launchOneDimensional(computeScale, n, scale.get(), settings.uniform, settings.scale[0],
                          settings.scale[1], settings.scale[2], hasColor, settings.inColorFactor,

@@ -20,6 +20,7 @@
 #include "pointSuite/attributes/attributeKernels.h"
 #include "pointSuite/deviceFunctions.h"
 #include "common/deviceLaunch.h"
+#include "common/legacyDevice.h"
 
 const MTypeId zuPointsTransform::id(0xC8);
 MObject zuPointsTransform::inPoints, zuPointsTransform::inWorldMatrix, zuPointsTransform::outPoints;

@@ -20,6 +20,7 @@
 #include "common/vertexColorLayers.h"
 #include "pointSuite/attributes/attributeKernels.h"
 #include "pointSuite/attributes/zuPointsUV.h"
+#include "common/legacyDevice.h"
 
 const MTypeId zuPointsUV::id(0xB6);
 MObject zuPointsUV::inPoints, zuPointsUV::inMesh, zuPointsUV::uvSet, zuPointsUV::outUVs;

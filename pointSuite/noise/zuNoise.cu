@@ -22,6 +22,7 @@
 #include "pointSuite/display/zuNoiseLocator.h"
 #include "pointSuite/noise/noiseGenerator.h"
 #include "pointSuite/noise/zuNoise.h"
+#include "common/legacyDevice.h"
 
 const MTypeId zuNoise::id(0xD0);
 MObject zuNoise::deformSpace;

@@ -5,6 +5,7 @@
 #include "pointSuite/deviceFunctions.h"
 #include "common/deviceLaunch.h"
 #include "pointSuite/scatter/scatterSetup.h"
+#include "common/legacyDevice.h"
 
 // Surface candidate j = A + i: a triangle by area from randoms[j], a uniform point in it from
 // two more randoms of the table.

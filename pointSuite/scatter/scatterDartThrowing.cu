@@ -15,6 +15,7 @@
 #include "common/stageTimer.h"
 #include "pointSuite/deviceFunctions.h"
 #include "pointSuite/scatter/scatterDartThrowing.h"
+#include "common/legacyDevice.h"
 
 namespace {
 constexpr unsigned int kNoSample = CellHashTable::kNoSample;

@@ -8,6 +8,7 @@
 #include "pointSuite/deviceFunctions.h"
 #include "common/deviceLaunch.h"
 #include "pointSuite/scatter/scatterSetup.h"
+#include "common/legacyDevice.h"
 
 namespace {
 

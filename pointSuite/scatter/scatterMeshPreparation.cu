@@ -10,6 +10,7 @@
 #include "pointSuite/deviceFunctions.h"
 #include "common/deviceLaunch.h"
 #include "common/restoreOrder.h"
+#include "common/legacyDevice.h"
 
 // Area of triangle i; 0 where a state mask is given and marks the triangle off.
 __global__ void calculateArea(const float* points, const unsigned int* triIds, float* areas,

@@ -5,6 +5,7 @@
 #include "common/gpuServices.h"
 #include "common/gridOrigin.h"
 #include "pointSuite/deviceFunctions.h"
+#include "common/legacyDevice.h"
 
 bool makeScatterGrid(float radius, const GridFrame& frame, ScatterGrid& grid, double* cellCount) {
     const float cellSize = static_cast<float>(static_cast<double>(radius) / std::sqrt(3.0));

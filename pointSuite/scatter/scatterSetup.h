@@ -5,6 +5,7 @@
 #include <string>
 
 #include "pointSuite/deviceFunctions.h"
+#include "common/legacyDevice.h"
 
 // An axis-aligned frame, grown corner by corner and point by point; empty (min above max) until
 // one is included. lowestPoint is the lower corner of the points alone.

@@ -32,6 +32,7 @@
 #include "pointSuite/scatter/scatterExtraction.h"
 #include "pointSuite/scatter/scatterMeshPreparation.h"
 #include "pointSuite/scatter/scatterSetup.h"
+#include "common/legacyDevice.h"
 
 const MTypeId zuScatterPoints::id(0xB2);
 

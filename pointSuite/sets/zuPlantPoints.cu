@@ -20,6 +20,7 @@
 #include "pointSuite/meshNormals.h"
 #include "pointSuite/sets/setFunctions.h"
 #include "pointSuite/sets/setKernels.h"
+#include "common/legacyDevice.h"
 
 const MTypeId zuPlantPoints::id(0xC5);
 MObject zuPlantPoints::inPoints, zuPlantPoints::inMesh, zuPlantPoints::outPoints;

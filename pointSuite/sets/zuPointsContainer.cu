@@ -24,6 +24,7 @@
 #include "common/vectorTables.h"
 #include "pointSuite/sets/setFunctions.h"
 #include "pointSuite/sets/setKernels.h"
+#include "common/legacyDevice.h"
 
 const MTypeId zuPointsContainer::id(0xC0);
 MObject zuPointsContainer::inPoints, zuPointsContainer::type, zuPointsContainer::inWorldMatrix,

@@ -24,6 +24,7 @@
 #include "pointSuite/sets/setFunctions.h"
 #include "pointSuite/sets/setKernels.h"
 #include "pointSuite/sets/zuPointsMerge.h"
+#include "common/legacyDevice.h"
 
 const MTypeId zuPointsMerge::id(0xC2);
 MObject zuPointsMerge::factor, zuPointsMerge::inPoints1, zuPointsMerge::inPoints2, zuPointsMerge::outPoints,

@@ -34,6 +34,7 @@
 #include "pointSuite/sets/conditionParser.h"
 #include "pointSuite/sets/setFunctions.h"
 #include "pointSuite/sets/setKernels.h"
+#include "common/legacyDevice.h"
 
 const MTypeId zuPointsSelection::id(0xC6);
 MObject zuPointsSelection::inPoints, zuPointsSelection::useVertexColor, zuPointsSelection::inMesh,
@@ -172,7 +173,7 @@ MStatus runColourStage(MDataBlock& block, const MObject& node, PointSetInput& in
     upload(colour.corners, corners);
     DeviceTable<float> inColor(std::move(colour.inColor));
     DeviceTable<unsigned int> triID(std::move(colour.triID));
-    status = makeRandomTable(kSelectionSeed, kRandomTableSize, randoms);
+    status = legacyRandomTable(kSelectionSeed, kRandomTableSize, randoms);
     if (!status) return status;
     launchOneDimensional(computeSelection, n, devicePointer(visible), colour.hasColor, inColor.get(),
                          colour.hasVertexColor, devicePointer(red), colour.vertexCount,

@@ -1,10 +1,8 @@
-// The launch grid, the memory check, launch reporting and the fixed locator answers.
+// The launch grid, the memory check and launch reporting.
 #include <gtest/gtest.h>
-#include <mayahost/Messages.h>
 #include <thrust/device_vector.h>
 
 #include "common/gpuServices.h"
-#include "common/locatorBounds.h"
 
 namespace {
 
@@ -87,11 +85,21 @@ TEST(LaunchCheck, ReportsAFailedLaunchWithTheKernelName) {
 
     gpuLaunch(setTriangleState, dim3(0, 1, 1), dim3(64, 1, 1), thrust::raw_pointer_cast(state.data()),
               thrust::raw_pointer_cast(ids.data()), thrust::raw_pointer_cast(counts.data()), 1u);
-    mayahost::clearRecordedMessages();
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(kernelLaunchSucceededOrShow("setTriangleState"));
+    const DeviceResult result = launchResult("setTriangleState");
     testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(mayahost::hasMessage(mayahost::Message::kError, "Failed to launch setTriangleState kernel"));
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(result.isLaunchFailure());
+    EXPECT_EQ(result.error(), "Failed to launch setTriangleState kernel");
+    EXPECT_TRUE(launchResult("setTriangleState"));
+}
+
+TEST(GpuMemoryCheck, ARequestThatDoesNotFitCarriesItsMessage) {
+    EXPECT_TRUE(checkDeviceMemory(0, "short"));
+    const DeviceResult result = checkDeviceMemory(~0ull, "Not enough memory on GPU");
+    EXPECT_FALSE(result);
+    EXPECT_FALSE(result.isLaunchFailure());
+    EXPECT_EQ(result.error(), "Not enough memory on GPU");
 }
 
 TEST(SetTriangleState, MarksTheTrianglesOfTheListedFaces) {
@@ -105,13 +113,6 @@ TEST(SetTriangleState, MarksTheTrianglesOfTheListedFaces) {
     std::vector<char> marked(6);
     for (int i = 0; i < 6; ++i) marked[i] = state[i];
     EXPECT_EQ(marked, (std::vector<char>{1, 1, 0, 1, 1, 1}));
-}
-
-TEST(LocatorAnswers, FixedFlatBox) {
-    EXPECT_TRUE(locatorIsBounded());
-    MBoundingBox box = fixedLocatorBox();
-    EXPECT_EQ(box.min(), MPoint(-5, 0, -5));
-    EXPECT_EQ(box.max(), MPoint(5, 0, 5));
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <maya/MGlobal.h>
 #include <maya/MPlug.h>
 
-#include "common/gpuServices.h"
+#include "common/deviceMemory.h"
 #include "common/pointSetInput.h"
 #include "common/statusCheck.h"
 
