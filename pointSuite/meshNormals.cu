@@ -8,7 +8,6 @@
 #include "common/gpuServices.h"
 #include "pointSuite/deviceFunctions.h"
 #include "common/deviceLaunch.h"
-#include "common/legacyDevice.h"
 
 namespace {
 
@@ -146,11 +145,11 @@ void launchCalculateNormalVector(const float* points, const unsigned int* triIds
     launchTwoDimensional(calculateNormalVector, numTris, 64, points, triIds, normal, numTris);
 }
 
-MStatus computeSampleNormals(const float* points, unsigned int vertexCount,
-                             const unsigned int* triangles, unsigned int triangleCount,
-                             const unsigned int* sampleTriId, const float* sampleUV,
-                             unsigned int sampleCount, float* sampleNormals) {
-    if (triangleCount == 0 || sampleCount == 0) return MS::kSuccess;
+bool computeSampleNormals(const float* points, unsigned int vertexCount,
+                          const unsigned int* triangles, unsigned int triangleCount,
+                          const unsigned int* sampleTriId, const float* sampleUV,
+                          unsigned int sampleCount, float* sampleNormals) {
+    if (triangleCount == 0 || sampleCount == 0) return true;
     const unsigned int corners = 3 * triangleCount;
     thrust::device_vector<float> faceNormals(3ull * triangleCount);
     launchCalculateNormalVector(points, triangles, thrust::raw_pointer_cast(faceNormals.data()),
@@ -191,5 +190,5 @@ MStatus computeSampleNormals(const float* points, unsigned int vertexCount,
                          thrust::raw_pointer_cast(vertexNormals.data()), sampleTriId, sampleUV,
                          triangles, sampleCount);
     CUDA_CALL_CHECK(cudaGetLastError());
-    return MS::kSuccess;
+    return true;
 }

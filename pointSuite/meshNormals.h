@@ -3,7 +3,6 @@
 // arrays are device arrays: points x, y, z per vertex, the triangle vertex list three indices
 // per triangle (each below the vertex count), normals x, y, z each.
 #include <gpu/runtime.h>
-#include <maya/MStatus.h>
 
 // normal[3i..3i+2] = the unit normal (B - A) x (C - A) of triangle i; (0, 0, 0) for a degenerate
 // triangle, whose cross product has no length. Finite corners give a finite normal, also near
@@ -20,8 +19,8 @@ void launchCalculateNormalVector(const float* points, const unsigned int* triIds
 // triangles using the vertex) of the sample's triangle blended by its barycentric (u, v), with
 // weights 1 - u - v, u and v for the corners A, B, C; (0, 0, 0) where the blend has no length.
 // sampleUV holds u, v per sample. A failed launch or runtime call prints "Error at
-// <file>:<line>" and fails.
-MStatus computeSampleNormals(const float* points, unsigned int vertexCount,
-                             const unsigned int* triangles, unsigned int triangleCount,
-                             const unsigned int* sampleTriId, const float* sampleUV,
-                             unsigned int sampleCount, float* sampleNormals);
+// <file>:<line>" and answers false.
+bool computeSampleNormals(const float* points, unsigned int vertexCount,
+                          const unsigned int* triangles, unsigned int triangleCount,
+                          const unsigned int* sampleTriId, const float* sampleUV,
+                          unsigned int sampleCount, float* sampleNormals);

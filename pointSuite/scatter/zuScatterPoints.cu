@@ -359,11 +359,11 @@ MStatus runPhases(const std::vector<Phase>& phases, const ScatterSettings& setti
                                          20ull * device.vertexCount + 12ull * samples.count;
         if (!scatterMemoryFits(bytes)) return MS::kFailure;
         thrust::device_vector<float> normals(3ull * samples.count);
-        status = computeSampleNormals(devicePointer(device.points), device.vertexCount,
-                                      devicePointer(device.triangles), device.triangleCount,
-                                      devicePointer(samples.triangles), devicePointer(samples.uv),
-                                      samples.count, devicePointer(normals));
-        if (!status) return status;
+        if (!computeSampleNormals(devicePointer(device.points), device.vertexCount,
+                                  devicePointer(device.triangles), device.triangleCount,
+                                  devicePointer(samples.triangles), devicePointer(samples.uv),
+                                  samples.count, devicePointer(normals)))
+            return MS::kFailure;
         result.normals = moveToHost(normals);
     }
     result.positions = moveToHost(samples.positions);
