@@ -1,3 +1,4 @@
+#define MAYAHOST_LEGACY_DEVICE_SOURCE  // transitional: still includes the host interface
 // Triangle acceptance: the kept triples' edges and, per edge, the corners opposite it in the
 // other triples; a triple is accepted when its circumcircle is small enough and holds none of
 // those test points.

@@ -1,3 +1,4 @@
+#define MAYAHOST_LEGACY_DEVICE_SOURCE  // transitional: still includes the host interface
 // Candidate triangles: the points hashed into the grid's cells, each point's nearest neighbours
 // from the cells around its own, and the triples of a point and two of its neighbours that all
 // three of their corners propose, in lexicographic order.

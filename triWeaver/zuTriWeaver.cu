@@ -1,3 +1,4 @@
+#define MAYAHOST_LEGACY_DEVICE_SOURCE  // transitional: still includes the host interface
 #include <maya/MFnArrayAttrsData.h>
 #include <maya/MFnMesh.h>
 #include <maya/MFnMeshData.h>

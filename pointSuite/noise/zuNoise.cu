@@ -1,3 +1,4 @@
+#define MAYAHOST_LEGACY_DEVICE_SOURCE  // transitional: still includes the host interface
 #include <maya/MFnDependencyNode.h>
 #include <maya/MFnMatrixAttribute.h>
 #include <maya/MFnNumericAttribute.h>

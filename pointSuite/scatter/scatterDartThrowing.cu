@@ -1,3 +1,4 @@
+#define MAYAHOST_LEGACY_DEVICE_SOURCE  // transitional: still includes the host interface
 #include <thrust/binary_search.h>
 #include <thrust/copy.h>
 #include <thrust/count.h>

@@ -1,3 +1,4 @@
+#define MAYAHOST_LEGACY_DEVICE_SOURCE  // transitional: still includes the host interface
 // Mesh preparation of the scatter node: areas, border edges and lengths, in the mark, scan and
 // compact style (sort, mark what to keep, exclusive running sum of the marks, and each kept entry
 // writes itself to its scanned position).

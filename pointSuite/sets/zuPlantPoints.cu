@@ -1,3 +1,4 @@
+#define MAYAHOST_LEGACY_DEVICE_SOURCE  // transitional: still includes the host interface
 #include "pointSuite/sets/zuPlantPoints.h"
 
 #include <maya/MFnArrayAttrsData.h>

@@ -1,3 +1,4 @@
+#define MAYAHOST_LEGACY_DEVICE_SOURCE  // transitional: still includes the host interface
 #include <gpu/thrust.h>
 #include <maya/MArrayDataHandle.h>
 #include <maya/MFnArrayAttrsData.h>

@@ -1,3 +1,4 @@
+#define MAYAHOST_LEGACY_DEVICE_SOURCE  // transitional: still includes the host interface
 // The weaver's device steps called directly: the kept triples of a lattice whose every point has
 // a full list of neighbours, so that no empty slot's filler sorts first.
 #include <gtest/gtest.h>

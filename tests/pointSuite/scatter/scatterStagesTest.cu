@@ -1,3 +1,4 @@
+#define MAYAHOST_LEGACY_DEVICE_SOURCE  // transitional: still includes the host interface
 // The stages of the scatter node run one by one on hand-made inputs: the device helpers, the
 // settings, mesh preparation, candidates, dart throwing, extraction and normals.
 #include <gtest/gtest.h>

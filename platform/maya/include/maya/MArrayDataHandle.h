@@ -1,4 +1,5 @@
 #pragma once
+#include <maya/MTypes.h>
 #include <maya/MArrayDataBuilder.h>
 #include <maya/MDataHandle.h>
 

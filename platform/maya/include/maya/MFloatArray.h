@@ -1,4 +1,5 @@
 #pragma once
+#include <maya/MTypes.h>
 #include <mayahost/ValueArray.h>
 
 // A growable array of floats.

@@ -1,4 +1,5 @@
 #pragma once
+#include <maya/MTypes.h>
 #include <maya/MFloatVector.h>
 
 #define MFloatPoint_kTol 1.0e-5F

@@ -1,4 +1,5 @@
 #pragma once
+#include <maya/MTypes.h>
 #include <maya/MFloatPoint.h>
 #include <mayahost/ValueArray.h>
 

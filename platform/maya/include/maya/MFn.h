@@ -1,4 +1,5 @@
 #pragma once
+#include <maya/MTypes.h>
 
 // The kinds of object a host handle can refer to; function sets accept the kinds they work on.
 class MFn {

@@ -1,4 +1,5 @@
 #pragma once
+#include <maya/MTypes.h>
 #include <maya/MFnBase.h>
 
 // Base of the function sets for attribute data values.

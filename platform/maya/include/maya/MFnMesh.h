@@ -1,4 +1,5 @@
 #pragma once
+#include <maya/MTypes.h>
 #include <maya/MBoundingBox.h>
 #include <maya/MColor.h>
 #include <maya/MColorArray.h>

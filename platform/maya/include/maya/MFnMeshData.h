@@ -1,4 +1,5 @@
 #pragma once
+#include <maya/MTypes.h>
 #include <maya/MFnData.h>
 
 // Makes and holds mesh data objects: the values of mesh attributes, which MFnMesh then fills.

@@ -1,4 +1,5 @@
 #pragma once
+#include <maya/MTypes.h>
 #include <maya/MFnData.h>
 #include <maya/MString.h>
 

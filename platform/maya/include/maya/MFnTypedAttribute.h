@@ -1,4 +1,5 @@
 #pragma once
+#include <maya/MTypes.h>
 #include <maya/MFnAttribute.h>
 #include <maya/MFnData.h>
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <maya/MTypes.h>
 #include <maya/MPoint.h>
 #include <maya/MPointArray.h>
 #include <maya/MSpace.h>

@@ -1,4 +1,5 @@
 #pragma once
+#include <maya/MTypes.h>
 #include <maya/MVector.h>
 
 #define MPoint_kTol 1.0e-10

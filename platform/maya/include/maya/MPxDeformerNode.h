@@ -1,4 +1,5 @@
 #pragma once
+#include <maya/MTypes.h>
 #include <maya/MDagModifier.h>
 #include <maya/MItGeometry.h>
 #include <maya/MMatrix.h>

@@ -1,4 +1,5 @@
 #pragma once
+#include <maya/MTypes.h>
 #include <maya/M3dView.h>
 #include <maya/MBoundingBox.h>
 #include <maya/MDagPath.h>

@@ -1,4 +1,5 @@
 #pragma once
+#include <maya/MTypes.h>
 
 // The coordinate spaces in which a transform or shape can be asked for values.
 class MSpace {

@@ -1,5 +1,6 @@
 #pragma once
 // Basic definitions shared by every header of the host interface.
+#include <maya/MTypes.h>
 #include <cstdint>
 
 #define MAYA_API_VERSION 201402
@@ -24,6 +25,9 @@ typedef float MFloat3[3];
 typedef double MDouble2[2];
 typedef double MDouble3[3];
 typedef int MInt3[3];
+#if defined(MAYAHOST_DEVICE_SOURCE) && !defined(MAYAHOST_LEGACY_DEVICE_SOURCE)
+#error "a device source includes a host interface header"
+#endif
 #ifndef MAYAHOST_DEVICE_SOURCE
 typedef MFloat2 float2;
 typedef MFloat3 float3;
