@@ -1,4 +1,3 @@
-#define MAYAHOST_LEGACY_DEVICE_SOURCE  // transitional: still includes the host interface
 #include "pointSuite/sets/zuPointsContainer.h"
 
 #include <maya/MDoubleArray.h>
@@ -14,18 +13,13 @@
 #include <vector>
 
 #include "common/arrayCopy.h"
-#include "common/deviceArrays.h"
-#include "common/deviceLaunch.h"
-#include "common/gpuServices.h"
+#include "common/deviceMemory.h"
 #include "common/inputChecks.h"
 #include "common/nodeAttributes.h"
 #include "common/pointSetInput.h"
 #include "common/pointSetOutput.h"
 #include "common/statusCheck.h"
-#include "common/vectorTables.h"
-#include "pointSuite/sets/setFunctions.h"
-#include "pointSuite/sets/setKernels.h"
-#include "common/legacyDevice.h"
+#include "pointSuite/sets/zuPointsContainerKernels.h"
 
 const MTypeId zuPointsContainer::id(0xC0);
 MObject zuPointsContainer::inPoints, zuPointsContainer::type, zuPointsContainer::inWorldMatrix,
@@ -66,22 +60,6 @@ bool localMatrix(const MPlug& plug, const MMatrix& world, float matrix[16]) {
 
 }  // namespace
 
-__global__ void computePointInclusion(const float* points, float* contained, const float* matrix,
-                                      unsigned short containerType, float fallof,
-                                      unsigned int samplesCount) {
-    const unsigned int i = oneDimensionalThreadIndex();
-    if (i >= samplesCount) return;
-    const float* p = points + 3ull * i;
-    const float x = p[0], y = p[1], z = p[2];
-    const float* m = matrix;
-    const float w = m[12] + m[13] + m[14] + m[15];
-    const float lx = (m[0] * x + m[1] * y + m[2] * z + m[3]) / w;
-    const float ly = (m[4] * x + m[5] * y + m[6] * z + m[7]) / w;
-    const float lz = (m[8] * x + m[9] * y + m[10] * z + m[11]) / w;
-    const float weight = containerWeight(lx, ly, lz, containerType, fallof);
-    if (weight != 0.0f) contained[i] = weight;
-}
-
 zuPointsContainer::~zuPointsContainer() = default;
 
 void* zuPointsContainer::creator() { return new zuPointsContainer; }
@@ -110,15 +88,11 @@ MStatus zuPointsContainer::contain(const MPlug& plug, MDataBlock& block) {
     float band = block.inputValue(fallof).asFloat();
     if (!clampFinite(node, fallof, 0.0f, 1.0f, band)) return MS::kFailure;
 
-    DeviceTable<float> points;
-    if (!uploadVectorsAsFloats(input.plugName() + ": 'position'", position, 3, points)) return MS::kFailure;
-    thrust::device_vector<float> contained(n, 0.0f);
-    const thrust::device_vector<float> matrix(hostMatrix, hostMatrix + 16);
-    launchOneDimensional(computePointInclusion, n, points.get(), devicePointer(contained), devicePointer(matrix),
-                         containerType, band, n);
-    if (!kernelLaunchSucceededOrShow("computePointInclusion")) return MS::kFailure;
     std::vector<float> weights;
-    download(contained, weights);
+    status = showDeviceResult(computeContainerWeights((input.plugName() + ": 'position'").asChar(),
+                                                      n ? &position[0].x : nullptr, n, hostMatrix, containerType,
+                                                      band, weights));
+    if (!status) return status;
 
     MFnArrayAttrsData output;
     MObject data = output.create(&status);

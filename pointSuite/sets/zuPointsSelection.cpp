@@ -1,4 +1,3 @@
-#define MAYAHOST_LEGACY_DEVICE_SOURCE  // transitional: still includes the host interface
 #include "pointSuite/sets/zuPointsSelection.h"
 
 #include <maya/MArrayDataHandle.h>
@@ -12,8 +11,6 @@
 #include <maya/MFnVectorArrayData.h>
 #include <maya/MGlobal.h>
 #include <maya/MStringArray.h>
-#include <thrust/copy.h>
-#include <thrust/sort.h>
 
 #include <cmath>
 #include <iostream>
@@ -21,21 +18,15 @@
 #include <vector>
 
 #include "common/arrayCopy.h"
-#include "common/deviceArrays.h"
-#include "common/deviceLaunch.h"
-#include "common/gpuServices.h"
+#include "common/deviceMemory.h"
 #include "common/inputChecks.h"
 #include "common/nodeAttributes.h"
 #include "common/pointSetInput.h"
 #include "common/pointSetOutput.h"
 #include "common/statusCheck.h"
-#include "common/vectorTables.h"
 #include "common/vertexColorLayers.h"
-#include "pointSuite/attributes/layerSampling.h"
 #include "pointSuite/sets/conditionParser.h"
-#include "pointSuite/sets/setFunctions.h"
-#include "pointSuite/sets/setKernels.h"
-#include "common/legacyDevice.h"
+#include "pointSuite/sets/zuPointsSelectionKernels.h"
 
 const MTypeId zuPointsSelection::id(0xC6);
 MObject zuPointsSelection::inPoints, zuPointsSelection::useVertexColor, zuPointsSelection::inMesh,
@@ -48,8 +39,6 @@ namespace {
 
 using S = zuPointsSelection;
 const char kNoMemory[] = "zuPointsSelection: Not enough memory on GPU";
-constexpr unsigned int kRandomTableSize = 1000;
-constexpr unsigned long long kSelectionSeed = 123;
 
 // A parser message: one that begins with ": " is led by the inPoints plug's name.
 void showMessage(PointSetInput& input, const std::string& message) {
@@ -86,18 +75,8 @@ bool requireColourArray(PointSetInput& input, const char* name, MFnArrayAttrsDat
     return true;
 }
 
-// What the colour stage hands its kernel: the mesh's red vertex colours and where each point
-// lies, and inColor's x per point.
-struct ColourInputs {
-    bool hasVertexColor = false, hasColor = false;
-    unsigned int vertexCount = 0;
-    std::vector<float> red, inColor;
-    DeviceTable<float> uv;
-    std::vector<unsigned int> corners, triID;
-};
-
 MStatus readVertexColourInputs(MDataBlock& block, const MObject& node, PointSetInput& input,
-                               unsigned int n, ColourInputs& colour) {
+                               unsigned int n, SelectedPoints& selection, ColourDraw& colour) {
     MStatus status;
     MFnMesh mesh;
     if (!readInputMesh(block, node, S::inMesh, mesh)) return MS::kFailure;
@@ -127,7 +106,9 @@ MStatus readVertexColourInputs(MDataBlock& block, const MObject& node, PointSetI
         MGlobal::displayError("zuPointsSelection: triID out of range, propably wrong inMesh input");
         return MS::kFailure;
     }
-    if (!uploadVectorsAsFloats(input.plugName() + ": 'uv'", uv, 2, colour.uv)) return MS::kFailure;
+    status = showDeviceResult(selection.uploadSurfaceCoordinates((input.plugName() + ": 'uv'").asChar(),
+                                                                 uv.length() ? &uv[0].x : nullptr, uv.length()));
+    if (!status) return status;
     colour.triID = intsAsUnsigned(triID);
     colour.red.resize(colour.vertexCount);
     for (unsigned int v = 0; v < colour.vertexCount; ++v) colour.red[v] = colors[v].r;
@@ -135,7 +116,7 @@ MStatus readVertexColourInputs(MDataBlock& block, const MObject& node, PointSetI
     return MS::kSuccess;
 }
 
-MStatus readInColor(MDataBlock& block, const MObject& node, unsigned int n, ColourInputs& colour) {
+MStatus readInColor(MDataBlock& block, const MObject& node, unsigned int n, ColourDraw& colour) {
     MStatus status;
     const MString plugName = MPlug(node, S::inColor).name();
     MDataHandle handle = block.inputValue(S::inColor, &status);
@@ -159,28 +140,15 @@ MStatus readInColor(MDataBlock& block, const MObject& node, unsigned int n, Colo
 }
 
 MStatus runColourStage(MDataBlock& block, const MObject& node, PointSetInput& input, unsigned int n,
-                       thrust::device_vector<bool>& visible) {
+                       SelectedPoints& selection) {
     const bool byVertexColor = block.inputValue(S::useVertexColor).asBool();
     const bool byInColor = block.inputValue(S::useInColor).asBool();
     if (!byVertexColor && !byInColor) return MS::kSuccess;
-    ColourInputs colour;
+    ColourDraw colour;
     MStatus status;
-    if (byVertexColor && !(status = readVertexColourInputs(block, node, input, n, colour))) return status;
+    if (byVertexColor && !(status = readVertexColourInputs(block, node, input, n, selection, colour))) return status;
     if (byInColor && !(status = readInColor(block, node, n, colour))) return status;
-
-    thrust::device_vector<float> red, randoms;
-    thrust::device_vector<unsigned int> corners;
-    upload(colour.red, red);
-    upload(colour.corners, corners);
-    DeviceTable<float> inColor(std::move(colour.inColor));
-    DeviceTable<unsigned int> triID(std::move(colour.triID));
-    status = legacyRandomTable(kSelectionSeed, kRandomTableSize, randoms);
-    if (!status) return status;
-    launchOneDimensional(computeSelection, n, devicePointer(visible), colour.hasColor, inColor.get(),
-                         colour.hasVertexColor, devicePointer(red), colour.vertexCount,
-                         devicePointer(corners), colour.uv.get(), triID.get(), devicePointer(randoms),
-                         kRandomTableSize, n);
-    return kernelLaunchSucceeded("computeSelection") ? MS::kSuccess : MS::kFailure;
+    return selection.drawByColour(colour) ? MS::kSuccess : MS::kFailure;
 }
 
 MStatus readVariables(MDataBlock& block, const MObject& node, PointSetInput& input, const ArrayKinds& kinds,
@@ -196,7 +164,7 @@ MStatus readVariables(MDataBlock& block, const MObject& node, PointSetInput& inp
         STATUS_RETURN_ON_ERROR(status, "variables.inputValue");
         list[i].name = element.child(S::varName).asString().asChar();
         MDataHandle valueHandle = element.child(S::varValue);  // the value lives in the handle
-        const MFloat3& value = valueHandle.asFloat3();
+        const float3& value = valueHandle.asFloat3();
         for (int c = 0; c < 3; ++c) {
             if (!checkFinite(nodeName + ".variables[" + static_cast<int>(i) + "].varValue", value[c]))
                 return MS::kFailure;
@@ -256,7 +224,7 @@ MStatus readOperand(MFnArrayAttrsData& set, const OperandArray& operand, unsigne
 }
 
 MStatus runConditionStage(MDataBlock& block, PointSetInput& input, const ArrayKinds& kinds,
-                          const VariableTable& table, unsigned int n, thrust::device_vector<bool>& visible) {
+                          const VariableTable& table, unsigned int n, SelectedPoints& selection) {
     const MString text = block.inputValue(S::conditions).asString();
     if (text.length() == 0) return MS::kSuccess;
     ConditionLists lists;
@@ -268,50 +236,27 @@ MStatus runConditionStage(MDataBlock& block, PointSetInput& input, const ArrayKi
     // Nothing to test on no points or no items; the parse still gave its messages.
     if (n == 0 || lists.empty()) return MS::kSuccess;
     if (!deviceMemoryFits(4ull * n * lists.operands.size(), "Not enough memory on GPU")) return MS::kFailure;
-    std::vector<DeviceTable<float>> operands;
-    operands.reserve(lists.operands.size());
-    std::vector<const float*> addresses;
     for (const OperandArray& operand : lists.operands) {
         std::vector<float> values;
         MStatus status = readOperand(input.set(), operand, n, values);
         if (!status) return status;
-        operands.emplace_back(std::move(values));
-        addresses.push_back(operands.back().get());
+        selection.addOperand(std::move(values));
     }
     if (!deviceMemoryFits(4ull * lists.idToAdd.size(), "Not enough memory on GPU") ||
         !deviceMemoryFits(16ull * lists.operation.size(), "Not enough memory on GPU"))
         return MS::kFailure;
-    thrust::device_vector<const float*> attributes;
-    thrust::device_vector<unsigned int> ids, firstOperand;
-    thrust::device_vector<unsigned short> operation, secondType;
-    thrust::device_vector<int> secondInt;
-    thrust::device_vector<float> secondFloat;
-    upload(addresses, attributes);
-    upload(lists.idToAdd, ids);
-    upload(lists.firstOperand, firstOperand);
-    upload(lists.operation, operation);
-    upload(lists.secondOperandType, secondType);
-    upload(lists.secondOperandInt, secondInt);
-    upload(lists.secondOperandFloat, secondFloat);
-    thrust::sort(ids.begin(), ids.end());
-    const unsigned int numOp = static_cast<unsigned int>(lists.operation.size());
-    const unsigned int numIds = static_cast<unsigned int>(lists.idToAdd.size());
-    launchOneDimensional(checkConditions, n, devicePointer(attributes), devicePointer(ids),
-                         devicePointer(firstOperand), devicePointer(operation), devicePointer(secondType),
-                         devicePointer(secondInt), devicePointer(secondFloat), devicePointer(visible), numOp,
-                         numIds, lists.pointIdPosition, devicePointer(ids), n);
-    return kernelLaunchSucceeded("checkConditions") ? MS::kSuccess : MS::kFailure;
+    return selection.applyConditions(lists) ? MS::kSuccess : MS::kFailure;
 }
 
 MStatus runFacingStage(MDataBlock& block, const MObject& node, PointSetInput& input, unsigned int n,
-                       thrust::device_vector<bool>& visible) {
+                       SelectedPoints& selection) {
     if (!block.inputValue(S::dotProdCondition).asBool()) return MS::kSuccess;
     if (!input.requireArray("normal", MFnArrayAttrsData::kVectorArray,
                             ": Input array does not contain 'normal' attr. information, cannot check dotProd condition"))
         return MS::kFailure;
     const MVectorArray normals = input.set().getVectorData("normal");
     MDataHandle vectorHandle = block.inputValue(S::dotProdVector);  // the value lives in the handle
-    const MFloat3& vector = vectorHandle.asFloat3();
+    const float3& vector = vectorHandle.asFloat3();
     float d[3] = {vector[0], vector[1], vector[2]};
     for (float component : d)
         if (!checkFinite(node, S::dotProdVector, component)) return MS::kFailure;
@@ -324,12 +269,11 @@ MStatus runFacingStage(MDataBlock& block, const MObject& node, PointSetInput& in
         length = std::sqrt(double(d[0]) * d[0] + double(d[1]) * d[1] + double(d[2]) * d[2]);
     }
     if (!deviceMemoryFits(12ull * n, kNoMemory)) return MS::kFailure;
-    DeviceTable<float> normal;
-    if (!uploadVectorsAsFloats(input.plugName() + ": 'normal'", normals, 3, normal)) return MS::kFailure;
-    launchOneDimensional(checkDotProduct, n, normal.get(), devicePointer(visible), range,
-                         static_cast<float>(d[0] / length), static_cast<float>(d[1] / length),
-                         static_cast<float>(d[2] / length), n);
-    return kernelLaunchSucceeded("checkDotProduct") ? MS::kSuccess : MS::kFailure;
+    return showDeviceResult(selection.applyFacing((input.plugName() + ": 'normal'").asChar(),
+                                                  normals.length() ? &normals[0].x : nullptr, normals.length(),
+                                                  range, static_cast<float>(d[0] / length),
+                                                  static_cast<float>(d[1] / length),
+                                                  static_cast<float>(d[2] / length)));
 }
 
 MStatus setOutput(MDataBlock& block, const MObject& node, const MObject& attribute, const MObject& data,
@@ -339,71 +283,6 @@ MStatus setOutput(MDataBlock& block, const MObject& node, const MObject& attribu
 }
 
 }  // namespace
-
-__global__ void computeSelection(bool* visible, bool hasColor, const float* inColor, bool hasVertexColor,
-                                 const float* colors, unsigned int meshPointsCount,
-                                 const unsigned int* triIds, const float* uvs,
-                                 const unsigned int* samplesTriID, const float* randomNumbers,
-                                 unsigned int randomsNumber, unsigned int samplesCount) {
-    (void)meshPointsCount;
-    const unsigned int i = oneDimensionalThreadIndex();
-    if (i >= samplesCount) return;
-    float col = 0.0f;
-    if (hasColor) col = inColor[i];
-    if (hasVertexColor) {
-        const TriangleCorners t = triangleCorners(triIds, samplesTriID[i]);
-        const float u = uvs[2ull * i], v = uvs[2ull * i + 1];
-        col = blendFromFirstCorner(colors[t.first], colors[t.second], colors[t.third], u, v);
-    }
-    visible[i] = randomNumbers[i % randomsNumber] < col;
-}
-
-__global__ void checkConditions(const float* const* attributes, const unsigned int* IdsToAdd,
-                                const unsigned int* firstOperand, const unsigned short* operation,
-                                const unsigned short* secondOperandType, const int* secondOperandInt,
-                                const float* secondOperandFloat, bool* visible, unsigned int numOp,
-                                unsigned int numIds, unsigned int pointIdPosition,
-                                const unsigned int* idToAdd, unsigned int samplesCount) {
-    (void)IdsToAdd;
-    const unsigned int i = oneDimensionalThreadIndex();
-    if (i >= samplesCount) return;
-    for (unsigned int k = 0; k < numOp; ++k) {
-        const float a = attributes[firstOperand[k]][i];
-        const unsigned short type = secondOperandType[k];
-        const float b = type == 0   ? static_cast<float>(secondOperandInt[k])
-                        : type == 1 ? secondOperandFloat[k]
-                                    : attributes[secondOperandInt[k]][i];
-        bool pass;
-        switch (operation[k]) {
-            case 0: pass = a == b; break;
-            case 1: pass = a > b; break;
-            case 2: pass = a <= b; break;
-            case 3: pass = a < b; break;
-            case 4: pass = a >= b; break;
-            default: pass = a != b; break;
-        }
-        if (!pass) {
-            visible[i] = false;
-            break;
-        }
-    }
-    if (numIds > 0) {
-        // Truncation toward zero of a negative or not-a-number id has no defined result: such a
-        // point has no listed id.
-        const float id = attributes[pointIdPosition][i];
-        if (id >= 0.0f && id < 4294967296.0f && findId(idToAdd, numIds, static_cast<unsigned int>(id)))
-            visible[i] = true;
-    }
-}
-
-__global__ void checkDotProduct(const float* normal, bool* visible, float dotRange, float a, float b,
-                                float c, unsigned int samplesCount) {
-    const unsigned int i = oneDimensionalThreadIndex();
-    if (i >= samplesCount) return;
-    const float* nv = normal + 3ull * i;
-    const float d = a * nv[0] + b * nv[1] + c * nv[2];
-    if (dotRange + d < 0.0f) visible[i] = false;
-}
 
 zuPointsSelection::~zuPointsSelection() = default;
 
@@ -426,17 +305,16 @@ MStatus zuPointsSelection::select(MDataBlock& block) {
     // Both outputs together hold every entry of every array.
     if (!input.checkAllLengths(n, "pointID")) return MS::kFailure;
     if (!deviceMemoryFits(n, kNoMemory)) return MS::kFailure;
-    thrust::device_vector<bool> visible(n, true);
+    SelectedPoints selection(n);
 
-    if (!(status = runColourStage(block, node, input, n, visible))) return status;
+    if (!(status = runColourStage(block, node, input, n, selection))) return status;
     const ArrayKinds kinds = arrayKindsOf(input.set());
     VariableTable table;
     if (!(status = readVariables(block, node, input, kinds, table))) return status;
-    if (!(status = runConditionStage(block, input, kinds, table, n, visible))) return status;
-    if (!(status = runFacingStage(block, node, input, n, visible))) return status;
+    if (!(status = runConditionStage(block, input, kinds, table, n, selection))) return status;
+    if (!(status = runFacingStage(block, node, input, n, selection))) return status;
 
-    std::vector<char> mask(n);
-    thrust::copy(visible.begin(), visible.end(), mask.begin());
+    const std::vector<char> mask = selection.mask();
     MFnArrayAttrsData selected, complement;
     MObject selectedData = selected.create(&status);
     STATUS_RETURN_ON_ERROR(status, "in fnOutput.create.\n");
