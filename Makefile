@@ -4,8 +4,8 @@ GPU_BACKEND ?= cpu
 JOBS ?= $(shell nproc)
 # The fault-hunting builds, each in a folder of its own: check-sanitize (the test suite under
 # AddressSanitizer and UndefinedBehaviorSanitizer, float to integer overflow included),
-# check-clang (the test suite built by clang) and check-fuzz (each fuzz target of tests/fuzz run
-# for FUZZ_SECONDS).
+# check-clang (the test suite built by clang), check-fuzz (each fuzz target of tests/fuzz run
+# for FUZZ_SECONDS) and check-windows (the plug-in units compiled by a Windows cross compiler).
 SANITIZE_DIR ?= build-sanitize
 CLANG_DIR ?= build-clang
 FUZZ_DIR ?= build-fuzz
@@ -27,7 +27,8 @@ sanitizer_env = ASAN_OPTIONS=detect_stack_use_after_return=1:allocator_may_retur
                 LSAN_OPTIONS=suppressions=$(lsan_suppressions) \
                 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=$(ubsan_suppressions)
 
-.PHONY: all bootstrap configure build demo test format clean check-sanitize check-clang check-fuzz
+.PHONY: all bootstrap configure build demo test format clean check-sanitize check-clang check-fuzz \
+        check-windows
 
 all: build
 
@@ -60,6 +61,10 @@ check-fuzz: bootstrap
 	  -DCMAKE_CXX_COMPILER=$(CLANG_CXX) -DCMAKE_C_COMPILER=$(CLANG_CC)
 	cmake --build $(FUZZ_DIR) --parallel $(JOBS) --target fuzzTargets
 	tests/fuzz/run $(FUZZ_DIR)/fuzz $(FUZZ_SECONDS)
+
+# Plug-in code that the Windows toolchain would not build (scripts/windows-check).
+check-windows: bootstrap
+	scripts/windows-check
 
 format:
 	find platform common pointSuite triWeaver frameStore tests bench \

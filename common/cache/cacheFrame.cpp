@@ -201,6 +201,10 @@ CacheReadResult readCacheFrame(const std::string& path, CacheFrame& frame) {
     std::unique_ptr<CacheInputArchive> archive;
     try {
         archive.reset(new CacheInputArchive(bytes));
+    } catch (const boost::archive::archive_exception& error) {
+        return error.code == boost::archive::archive_exception::incompatible_native_format
+                   ? CacheReadResult::kOtherSystem
+                   : CacheReadResult::kBadHeader;
     } catch (const std::exception&) {
         return CacheReadResult::kBadHeader;
     }

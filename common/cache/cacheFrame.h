@@ -43,6 +43,7 @@ enum class CacheReadResult {
     kRead,
     kCannotOpen,
     kBadHeader,
+    kOtherSystem,  // an archive from a build whose native sizes or byte order differ
     kBadIntMap,
     kBadDoubleMap,
     kBadVectorMap

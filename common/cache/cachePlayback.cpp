@@ -38,6 +38,11 @@ MString failureMessage(CacheReadResult result, const std::string& path) {
             return MString("zuPointsCache: can not open cache file ") + path.c_str();
         case CacheReadResult::kBadHeader:
             return MString("zuPointsCache: not a cache file (bad archive header): ") + path.c_str();
+        case CacheReadResult::kOtherSystem:
+            return MString("zuPointsCache: the cache file was written by a build for another system "
+                           "(its binary archive's native sizes or byte order differ from this "
+                           "build's), so it can not be read here: ") +
+                   path.c_str();
         case CacheReadResult::kBadIntMap:
             return "Failed to load cache data (int map)";
         case CacheReadResult::kBadDoubleMap:

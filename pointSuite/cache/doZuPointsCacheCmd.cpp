@@ -9,14 +9,13 @@
 #include <maya/MSelectionList.h>
 #include <maya/MStringArray.h>
 #include <maya/MVectorArray.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <boost/filesystem.hpp>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -78,49 +77,72 @@ MString directoryOf(const MString& path) {
     return text.back() == '/' ? path : path + "/";
 }
 
+namespace fs = boost::filesystem;
+
 // Whether a finished file can be renamed to `path`: the file system holds a name that long, and
 // the name is free or a writable file's. A folder or a read-only file is kept: renaming over a
 // file ignores its permissions.
-bool canReplace(const std::string& path) {
-    struct stat existing;
-    if (stat(path.c_str(), &existing) != 0) return errno == ENOENT;
-    return !S_ISDIR(existing.st_mode) && (existing.st_mode & 0222) != 0;
+bool canReplace(const fs::path& path) {
+    boost::system::error_code error;
+    const fs::file_status existing = fs::status(path, error);
+    if (existing.type() == fs::file_not_found) return true;
+    if (error) return false;
+    const fs::perms writable = fs::owner_write | fs::group_write | fs::others_write;
+    return !fs::is_directory(existing) && (existing.permissions() & writable) != fs::no_perms;
+}
+
+// A free name for a temporary file in `folder` (the working directory when empty): ".zuc."
+// followed by six letters or digits, short enough that any real name the folder holds leaves
+// room for it.
+fs::path temporaryName(const fs::path& folder, std::mt19937& random) {
+    static const char kCharacters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::uniform_int_distribution<int> pick(0, sizeof(kCharacters) - 2);
+    std::string name = ".zuc.";
+    for (int k = 0; k < 6; ++k) name += kCharacters[pick(random)];
+    return folder / name;
 }
 
 // A file written under a temporary name in its real name's folder and renamed over the real one
 // once complete, so a write that fails or is cut short never leaves a partial file under the
-// real name. The temporary name is short, so any real name the file system holds leaves room
-// for it. The temporary file is removed unless the rename was made; none is created when the
-// real name cannot be replaced.
+// real name. The temporary file is removed unless the rename was made; none is created when the
+// real name cannot be replaced. The rename replaces an existing file on every system.
 class ReplacingFile {
 public:
     explicit ReplacingFile(const std::string& path) : path_(path) {
-        if (!canReplace(path)) return;
-        std::string name = path.substr(0, path.rfind('/') + 1) + ".zuc.XXXXXX";
-        const int fd = mkstemp(name.data());
-        if (fd < 0) return;
-        temporary_ = name;
-        fchmod(fd, 0644);  // mkstemp makes the file private; a cache is read like other files
-        close(fd);
+        if (!canReplace(path_)) return;
+        std::random_device seed;
+        std::mt19937 random(seed());
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const fs::path name = temporaryName(path_.parent_path(), random);
+            // "x": created here and now, never an existing file of that name.
+            if (std::FILE* file = std::fopen(name.string().c_str(), "wbx")) {
+                std::fclose(file);
+                temporary_ = name;
+                return;
+            }
+            if (errno != EEXIST) return;
+        }
     }
     ~ReplacingFile() {
-        if (!temporary_.empty()) std::remove(temporary_.c_str());
+        boost::system::error_code ignored;
+        if (!temporary_.empty()) fs::remove(temporary_, ignored);
     }
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
 
     bool created() const { return !temporary_.empty(); }
-    const std::string& temporaryPath() const { return temporary_; }
-    // Puts the finished file under its real name.
-    bool replace() {
-        if (std::rename(temporary_.c_str(), path_.c_str()) != 0) return false;
+    std::string temporaryPath() const { return temporary_.string(); }
+    // Puts the finished file under its real name; on failure `error` says why.
+    bool replace(boost::system::error_code& error) {
+        fs::rename(temporary_, path_, error);
+        if (error) return false;
         temporary_.clear();
         return true;
     }
 
 private:
-    std::string path_;
-    std::string temporary_;
+    fs::path path_;
+    fs::path temporary_;
 };
 
 // Ends the computation on every way out of the bake.
@@ -260,8 +282,8 @@ MStatus doZuPointsCacheCmd::writeFrame(const MPlug& outPoints, const MString& di
         const std::string cause = errno != 0 ? std::string(": ") + std::strerror(errno) : "";
         return fail(MString("Can not write cache file: ") + (path + cause).c_str());
     }
-    if (!replacing.replace())
-        return fail(MString("Can not write cache file: ") +
-                    (path + ": " + std::strerror(errno)).c_str());
+    boost::system::error_code error;
+    if (!replacing.replace(error))
+        return fail(MString("Can not write cache file: ") + (path + ": " + error.message()).c_str());
     return MS::kSuccess;
 }

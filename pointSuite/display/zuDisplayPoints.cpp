@@ -36,6 +36,8 @@ MObject zuDisplayPoints::state;
 
 namespace {
 
+constexpr double kPi = 3.14159265358979323846;
+
 // The largest dot drawn: a size arriving through a connection is kept within the attribute's
 // own range, so that a huge value cannot make every dot cover the view.
 constexpr float kMinPointSize = 1.0f, kMaxPointSize = 10.0f;
@@ -141,8 +143,8 @@ void drawDirections(const MVectorArray& positions, const DrawArrays& arrays, dou
     for (unsigned int i = 0; i < n; ++i) {
         if (arrays.rotationColors) {
             const MVector& r = arrays.rotationRGB[i];
-            glColor3f(float(std::abs(r.x)), float(std::abs(std::sin(M_PI * r.y))),
-                      float(std::abs(std::sin(M_PI * r.z))));
+            glColor3f(float(std::abs(r.x)), float(std::abs(std::sin(kPi * r.y))),
+                      float(std::abs(std::sin(kPi * r.z))));
         }
         const MVector& start = positions[i];
         const MVector tip = start + arrays.aimDirection[i] * length;

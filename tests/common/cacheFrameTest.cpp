@@ -211,8 +211,14 @@ const Corruption kCorruptions[] = {
      CacheReadResult::kBadHeader},
     {"LibraryVersionFromTheFuture", [](const Files& f) { return patched(f.small, 30, "\xff\xff"); },
      CacheReadResult::kBadHeader},
+    // Native archives of other systems: a 4-byte long (Windows), another byte order.
     {"ForeignIntSize", [](const Files& f) { return patched(f.small, 32, "\x02"); },
-     CacheReadResult::kBadHeader},
+     CacheReadResult::kOtherSystem},
+    {"ForeignLongSize", [](const Files& f) { return patched(f.small, 33, "\x04"); },
+     CacheReadResult::kOtherSystem},
+    {"ForeignByteOrder",
+     [](const Files& f) { return patched(f.small, 36, std::string("\0\0\0\x01", 4)); },
+     CacheReadResult::kOtherSystem},
     {"HeaderOnly", [](const Files& f) { return f.header; }, CacheReadResult::kBadIntMap},
     {"IntMapCount2Pow60",
      [](const Files& f) {

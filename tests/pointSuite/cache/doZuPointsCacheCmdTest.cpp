@@ -2,6 +2,7 @@
 // interruption. The points come from testPointSource (tests/plugins/pointSourceTestPlugin.cpp).
 #include <gtest/gtest.h>
 #include <maya/MGlobal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <set>
@@ -180,6 +181,23 @@ TEST_F(DoZuPointsCache, WritesEachFrameOfTheRangeAsTheNodeGivesIt) {
     }
     EXPECT_EQ(fileOf(2).ints.at("rotationType"),
               (std::vector<unsigned int>{4294967295u, 4294967295u, 4294967295u}));
+}
+
+TEST_F(DoZuPointsCache, ASecondBakeReplacesTheFilesReadableByOthers) {
+    const mode_t previousMask = umask(022);
+    ASSERT_TRUE(bake("src " + quotedDir() + " crowd 1 2 0"));
+    ASSERT_TRUE(run("setAttr src.count 5"));
+    const MStatus second = bake("src " + quotedDir() + " crowd 1 2 0");
+    umask(previousMask);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"crowd_1.zuc", "crowd_2.zuc"}));
+    for (int frame : {1, 2}) {
+        EXPECT_EQ(fileOf(frame).vectors, frameOf(sourceAt(frame)).vectors) << frame;
+        EXPECT_EQ(fileOf(frame).vectors.at("position").size(), 15u) << frame;
+        struct stat written;
+        ASSERT_EQ(stat(cacheFrameFileName(dir / "crowd", frame).c_str(), &written), 0);
+        EXPECT_EQ(written.st_mode & 0777, 0644u) << frame;
+    }
 }
 
 TEST_F(DoZuPointsCache, NamesFilesAlikeWithOrWithoutATrailingSlash) {

@@ -119,6 +119,18 @@ const BadFile kBadFiles[] = {
      [](const std::string& p) {
          return "zuPointsCache: not a cache file (bad archive header): " + p;
      }},
+    {"WrittenForAnotherSystem",
+     [](const std::string& p) {
+         writeFrame(p, {{}, {}, {{"position", {1, 2, 3}}}});
+         std::string bytes = readBytes(p);
+         bytes[33] = 4;  // the size of long in a Windows build's archive
+         writeBytes(p, bytes);
+     },
+     [](const std::string& p) {
+         return "zuPointsCache: the cache file was written by a build for another system (its "
+                "binary archive's native sizes or byte order differ from this build's), so it "
+                "can not be read here: " + p;
+     }},
     {"HeaderOnly", [](const std::string& p) { CacheFrameWriter header(p); },
      [](const std::string&) { return fixed("Failed to load cache data (int map)"); }},
     {"CutInTheDoubleMap",
