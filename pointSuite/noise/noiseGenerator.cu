@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "common/randomSequence.h"
+#include "pointSuite/noise/noiseEvaluation.h"
 #include "pointSuite/noise/noiseGenerator.h"
 
 namespace {

@@ -1,4 +1,3 @@
-#define MAYAHOST_LEGACY_DEVICE_SOURCE  // transitional: still includes the host interface
 // zuNoise through the host: the deformer command and its accessory nodes, the displacement in
 // the accessory transform's space, the preview curves and the values it refuses.
 #include <gtest/gtest.h>

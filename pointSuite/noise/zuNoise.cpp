@@ -1,4 +1,5 @@
-#define MAYAHOST_LEGACY_DEVICE_SOURCE  // transitional: still includes the host interface
+#include "pointSuite/noise/zuNoise.h"
+
 #include <maya/MFnDependencyNode.h>
 #include <maya/MFnMatrixAttribute.h>
 #include <maya/MFnNumericAttribute.h>
@@ -7,23 +8,19 @@
 #include <maya/MGlobal.h>
 #include <maya/MPointArray.h>
 #include <maya/MVectorArray.h>
-#include <thrust/device_vector.h>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
 
-#include "common/deviceArrays.h"
-#include "common/deviceLaunch.h"
-#include "common/gpuServices.h"
+#include "common/deviceMemory.h"
 #include "common/inputChecks.h"
 #include "common/nodeAttributes.h"
 #include "common/statusCheck.h"
 #include "pointSuite/display/zuNoiseLocator.h"
 #include "pointSuite/noise/noiseGenerator.h"
-#include "pointSuite/noise/zuNoise.h"
-#include "common/legacyDevice.h"
+#include "pointSuite/noise/zuNoiseKernels.h"
 
 const MTypeId zuNoise::id(0xD0);
 MObject zuNoise::deformSpace;
@@ -39,42 +36,11 @@ namespace {
 
 enum Axis { kX = 0, kY = 1, kZ = 2 };
 
-// A row-vector affine transform: p' = p M (the fourth column is not used).
-struct AffineMatrix {
-    double m[4][3];
-};
-
 AffineMatrix affineOf(const MMatrix& matrix) {
     AffineMatrix a;
     for (int row = 0; row < 4; ++row)
         for (int col = 0; col < 3; ++col) a.m[row][col] = matrix(row, col);
     return a;
-}
-
-__host__ __device__ inline void transformPoint(const AffineMatrix& a, double p[3]) {
-    const double x = p[0], y = p[1], z = p[2];
-    for (int c = 0; c < 3; ++c) p[c] = x * a.m[0][c] + y * a.m[1][c] + z * a.m[2][c] + a.m[3][c];
-}
-
-// The noise of a generator at a pair of coordinates: scaled by its frequency, then summed.
-__host__ __device__ inline float noiseAt(const NoiseGenerator& g, float u, float v) {
-    return evaluateFractalNoise2(g, u * g.freq, v * g.freq);
-}
-
-// Each point into the deform space, moved along y, x and z by their noises, and back.
-// generators holds Ny, Nx and Nz in that order.
-__global__ void displaceByNoise(double* points, unsigned int count,
-                                const NoiseGenerator* generators, AffineMatrix toSpace,
-                                AffineMatrix fromSpace) {
-    const unsigned int i = twoDimensionalThreadIndex();
-    if (i >= count) return;
-    double p[3] = {points[3 * i], points[3 * i + 1], points[3 * i + 2]};
-    transformPoint(toSpace, p);
-    p[1] += noiseAt(generators[0], float(p[0]), float(p[2]));
-    p[0] += noiseAt(generators[1], float(p[1]), float(p[2]));
-    p[2] += noiseAt(generators[2], float(p[0]), float(p[1]));
-    transformPoint(fromSpace, p);
-    for (int c = 0; c < 3; ++c) points[3 * i + c] = p[c];
 }
 
 // The affine transform that a deformSpace matrix stands for: its last column taken as
@@ -232,15 +198,8 @@ MStatus zuNoise::deform(MDataBlock& block, MItGeometry& iterator, const MMatrix&
     for (unsigned int i = 0; i < count; ++i)
         for (int c = 0; c < 3; ++c) coordinates[3ull * i + c] = points[i][c];
     const MStatus moved = guardedCompute("zuNoise", [&] {
-        thrust::device_vector<double> devicePoints(coordinates.begin(), coordinates.end());
-        thrust::device_vector<NoiseGenerator> deviceGenerators(generators.get(),
-                                                               generators.get() + 3);
-        launchTwoDimensional(displaceByNoise, count, 128, devicePointer(devicePoints), count,
-                             devicePointer(deviceGenerators), affineOf(space.inverse()),
-                             affineOf(space));
-        if (!kernelLaunchSucceededOrShow("displaceByNoise")) return MStatus(MS::kFailure);
-        thrust::copy(devicePoints.begin(), devicePoints.end(), coordinates.begin());
-        return MStatus(MS::kSuccess);
+        return showDeviceResult(displacePointsByNoise(coordinates, generators.get(),
+                                                      affineOf(space.inverse()), affineOf(space)));
     });
     if (!moved) return moved;
     for (unsigned int i = 0; i < count; ++i)
