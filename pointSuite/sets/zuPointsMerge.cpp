@@ -1,31 +1,24 @@
-#define MAYAHOST_LEGACY_DEVICE_SOURCE  // transitional: still includes the host interface
-#include <gpu/thrust.h>
+#include "pointSuite/sets/zuPointsMerge.h"
+
 #include <maya/MArrayDataHandle.h>
 #include <maya/MFnArrayAttrsData.h>
 #include <maya/MFnNumericAttribute.h>
 #include <maya/MFnTypedAttribute.h>
 #include <maya/MGlobal.h>
 #include <maya/MStringArray.h>
-#include <thrust/sequence.h>
-#include <thrust/sort.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "common/arrayCopy.h"
-#include "common/deviceArrays.h"
-#include "common/deviceLaunch.h"
-#include "common/gpuServices.h"
+#include "common/deviceMemory.h"
 #include "common/inputChecks.h"
 #include "common/nodeAttributes.h"
 #include "common/pointSetInput.h"
 #include "common/pointSetOutput.h"
 #include "common/statusCheck.h"
-#include "pointSuite/deviceFunctions.h"
-#include "pointSuite/sets/setFunctions.h"
-#include "pointSuite/sets/setKernels.h"
-#include "pointSuite/sets/zuPointsMerge.h"
-#include "common/legacyDevice.h"
+#include "pointSuite/sets/zuPointsMergeKernels.h"
 
 const MTypeId zuPointsMerge::id(0xC2);
 MObject zuPointsMerge::factor, zuPointsMerge::inPoints1, zuPointsMerge::inPoints2, zuPointsMerge::outPoints,
@@ -34,9 +27,6 @@ MObject zuPointsMerge::factor, zuPointsMerge::inPoints1, zuPointsMerge::inPoints
 namespace {
 
 const char kNoMemory[] = "zuPointsMerge: Not enough memory on GPU";
-
-// Type codes of the blended arrays, as the kernel reads them.
-enum BlendCode : unsigned short { kBlendDouble = 0, kBlendInt = 1, kBlendVector = 2 };
 
 bool requireIds(PointSetInput& input) {
     MFnArrayAttrsData::Type kind = MFnArrayAttrsData::kInvalid;
@@ -49,37 +39,6 @@ bool requireIds(PointSetInput& input) {
         return false;
     }
     return true;
-}
-
-// Whether the ids, read as unsigned, ascend (strictly: every id unique), as a scatter's do.
-bool ascending(const MIntArray& ids, bool strictly) {
-    for (unsigned int i = 1; i < ids.length(); ++i) {
-        const unsigned int previous = static_cast<unsigned int>(ids[i - 1]), id = static_cast<unsigned int>(ids[i]);
-        if (strictly ? previous >= id : previous > id) return false;
-    }
-    return true;
-}
-
-// The positions of the points of a set whose ids are unique within it, keeping for a repeated id
-// its last point in the set's order; empty when every id is unique already.
-std::vector<unsigned int> lastPointOfEachId(const MIntArray& ids) {
-    const unsigned int m = ids.length();
-    if (ascending(ids, true)) return {};
-    std::vector<unsigned int> hostKeys(m);
-    for (unsigned int i = 0; i < m; ++i) hostKeys[i] = static_cast<unsigned int>(ids[i]);
-    thrust::device_vector<unsigned int> keys, order(m);
-    upload(hostKeys, keys);
-    thrust::sequence(gpu::parallel, order.begin(), order.end());
-    // Stable, so a run of equal ids keeps the set's order and its last entry is the last point.
-    thrust::stable_sort_by_key(gpu::parallel, keys.begin(), keys.end(), order.begin());
-    std::vector<unsigned int> sortedKeys, sortedOrder;
-    download(keys, sortedKeys);
-    download(order, sortedOrder);
-    std::vector<unsigned int> kept;
-    for (unsigned int i = 0; i < m; ++i)
-        if (i + 1 == m || sortedKeys[i] != sortedKeys[i + 1]) kept.push_back(sortedOrder[i]);
-    if (kept.size() == m) kept.clear();
-    return kept;
 }
 
 // One array as floats (three per vector), for the points listed in `points` (all when empty).
@@ -124,7 +83,7 @@ MStatus storeBlended(MFnArrayAttrsData& output, const MString& name, MFnArrayAtt
         MIntArray a = output.intArray(name, &status);
         STATUS_RETURN_ON_ERROR(status, "in fnArrayAttrsData.intArray\n");
         a.setLength(count);
-        for (unsigned int i = 0; i < count; ++i) a[i] = truncateToInt(values[i]);  // a blended int
+        if (count > 0) blendedAsInts(values, count, &a[0]);
     }
     return MS::kSuccess;
 }
@@ -152,31 +111,6 @@ struct BlendedArray {
 };
 
 }  // namespace
-
-__global__ void blendValues(const unsigned int* points1ID, const unsigned int* points2ID,
-                            const unsigned int* map, const unsigned short* typeArray, float** data,
-                            float factor, unsigned short attrCount, bool hasFallof, const float* fallof,
-                            unsigned int samplesCount, unsigned int samplesCount2) {
-    const unsigned int i = oneDimensionalThreadIndex();
-    if (i >= samplesCount2) return;
-    const unsigned int k = getElementIndex(points1ID, samplesCount, points2ID[i]);
-    if (k == 0xFFFFFFFFu) return;
-    const unsigned long long j = map[k];
-    const float w = hasFallof ? factor * fallof[i] : factor;
-    for (unsigned short a = 0; a < attrCount; ++a) {
-        float* d1 = data[2 * a];
-        const float* d2 = data[2 * a + 1];
-        if (typeArray[a] == kBlendDouble) {
-            d1[j] = d1[j] * (1.0f - w) + w * d2[i];
-        } else if (typeArray[a] == kBlendInt) {
-            // Exact where both values are equal, and at w = 0 and 1.
-            d1[j] = d1[j] + w * (d2[i] - d1[j]);
-        } else if (typeArray[a] == kBlendVector) {
-            for (unsigned long long c = 0; c < 3; ++c)
-                d1[3 * j + c] = d1[3 * j + c] * (1.0f - w) + w * d2[3ull * i + c];
-        }
-    }
-}
 
 zuPointsMerge::~zuPointsMerge() = default;
 
@@ -266,45 +200,28 @@ MStatus zuPointsMerge::merge(const MPlug& plug, MDataBlock& block) {
     float weight = block.inputValue(factor).asFloat();
     if (!clampFinite(node, factor, 0.0f, 1.0f, weight)) return MS::kFailure;
 
-    const std::vector<unsigned int> unique2 = lastPointOfEachId(ids2);
+    std::vector<unsigned int> hostIds2 = intsAsUnsigned(ids2);
+    const std::vector<unsigned int> unique2 = lastPointOfEachId(hostIds2);
     const std::vector<unsigned int> all;
-    std::vector<unsigned short> codes;
-    std::vector<DeviceTable<float>> buffers;
-    buffers.reserve(2 * blended.size());
-    std::vector<float*> pointers;
+    PointBlend blend;
     for (const BlendedArray& array : blended) {
-        codes.push_back(array.kind == MFnArrayAttrsData::kVectorArray   ? kBlendVector
-                        : array.kind == MFnArrayAttrsData::kDoubleArray ? kBlendDouble
-                                                                        : kBlendInt);
-        buffers.emplace_back(arrayAsFloats(first.set(), array.name, array.kind, all));
-        pointers.push_back(buffers.back().get());
-        buffers.emplace_back(arrayAsFloats(second.set(), array.name, array.kind, unique2));
-        pointers.push_back(buffers.back().get());
+        const BlendCode code = array.kind == MFnArrayAttrsData::kVectorArray   ? kBlendVector
+                               : array.kind == MFnArrayAttrsData::kDoubleArray ? kBlendDouble
+                                                                               : kBlendInt;
+        std::vector<float> values1 = arrayAsFloats(first.set(), array.name, array.kind, all);
+        std::vector<float> values2 = arrayAsFloats(second.set(), array.name, array.kind, unique2);
+        blend.addArray(code, std::move(values1), std::move(values2));
     }
     const unsigned int m2 = unique2.empty() ? m : static_cast<unsigned int>(unique2.size());
-    std::vector<unsigned int> hostIds2(m2);
-    for (unsigned int i = 0; i < m2; ++i) hostIds2[i] = static_cast<unsigned int>(ids2[unique2.empty() ? i : unique2[i]]);
+    if (!unique2.empty()) {
+        std::vector<unsigned int> kept(m2);
+        for (unsigned int i = 0; i < m2; ++i) kept[i] = hostIds2[unique2[i]];
+        hostIds2.swap(kept);
+    }
     std::vector<float> hostFallof(hasFallof ? m2 : 0);
     for (unsigned int i = 0; i < hostFallof.size(); ++i)
         hostFallof[i] = fallofWeights[unique2.empty() ? i : unique2[i]];
-
-    thrust::device_vector<unsigned short> typeArray;
-    thrust::device_vector<float*> table;
-    std::vector<unsigned int> hostIds1(n);
-    for (unsigned int i = 0; i < n; ++i) hostIds1[i] = static_cast<unsigned int>(ids1[i]);
-    thrust::device_vector<unsigned int> points1ID, points2ID, map(n);
-    upload(hostIds1, points1ID);
-    thrust::device_vector<float> fallof;
-    upload(codes, typeArray);
-    upload(pointers, table);
-    upload(hostIds2, points2ID);
-    upload(hostFallof, fallof);
-    thrust::sequence(gpu::parallel, map.begin(), map.end());
-    if (!ascending(ids1, false)) thrust::sort_by_key(gpu::parallel, points1ID.begin(), points1ID.end(), map.begin());
-    launchOneDimensional(blendValues, m2, devicePointer(points1ID), devicePointer(points2ID), devicePointer(map),
-                         devicePointer(typeArray), devicePointer(table), weight,
-                         static_cast<unsigned short>(blended.size()), hasFallof, devicePointer(fallof), n, m2);
-    if (!kernelLaunchSucceeded("blendValues")) return MS::kFailure;
+    if (!blend.blend(intsAsUnsigned(ids1), hostIds2, hostFallof, weight)) return MS::kFailure;
 
     MFnArrayAttrsData output;
     MObject data = output.create(&status);
@@ -312,7 +229,8 @@ MStatus zuPointsMerge::merge(const MPlug& plug, MDataBlock& block) {
     copyAttributes(output, first.set(), blendedNames);
     std::vector<float> scratch;
     for (size_t a = 0; a < blended.size(); ++a) {
-        status = storeBlended(output, blended[a].name, blended[a].kind, buffers[2 * a].hostValues(scratch), n);
+        status =
+            storeBlended(output, blended[a].name, blended[a].kind, blend.blended(a, scratch), n);
         if (!status) return status;
     }
     return setOutputPoints(block, outPoints, plug, data);
