@@ -7,7 +7,7 @@
 struct LayerTables {
     unsigned short count = 0;           // L: the layers in use
     unsigned int vertexCount = 0;       // V: the mesh's vertices
-    std::vector<float> colors;          // red, green, blue, alpha per vertex per layer: (l * V + v) * 4 + c
+    std::vector<float> colors;          // RGBA per vertex per layer: entry (l * V + v) * 4 + c
     std::vector<unsigned int> corners;  // three vertex ids per triangle
     std::vector<unsigned int> triID;    // the triangle of each point
     std::vector<float> uv;              // u, v per point

@@ -4,7 +4,8 @@
 #include "common/gpuServices.h"
 #include "pointSuite/meshNormals.h"
 
-DeviceResult computeFaceNormals(const std::vector<float>& points, const std::vector<unsigned int>& corners,
+DeviceResult computeFaceNormals(const std::vector<float>& points,
+                                const std::vector<unsigned int>& corners,
                                 std::vector<float>& faceNormals) {
     const unsigned int triangleCount = static_cast<unsigned int>(corners.size() / 3);
     thrust::device_vector<float> devicePoints, deviceNormals(3ull * triangleCount);

@@ -81,9 +81,12 @@ struct ObjectIndexTable::Storage {
 ObjectIndexTable::ObjectIndexTable() = default;
 ObjectIndexTable::~ObjectIndexTable() = default;
 
-const unsigned int* ObjectIndexTable::hostValues() { return storage_->table.hostValues(storage_->scratch); }
+const unsigned int* ObjectIndexTable::hostValues() {
+    return storage_->table.hostValues(storage_->scratch);
+}
 
-DeviceResult computeObjectIds(ObjectIdInputs&& inputs, unsigned int n, ObjectIndexTable& indices) {
+DeviceResult computeObjectIds(ObjectIdInputs&& inputs, unsigned int n,
+                              ObjectIndexTable& indices) {
     LayerTables& layers = inputs.layers;
     indices.storage_.reset(new ObjectIndexTable::Storage(n));
     thrust::device_vector<unsigned int> randomIndex, deviceRgbId, corners;

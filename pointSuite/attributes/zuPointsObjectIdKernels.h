@@ -28,11 +28,12 @@ public:
     ObjectIndexTable();
     ~ObjectIndexTable();
 
-    // The indices on the host, valid while the table lives.
+    // After a successful computeObjectIds: the indices on the host, valid while the table lives.
     const unsigned int* hostValues();
 
 private:
-    friend DeviceResult computeObjectIds(ObjectIdInputs&& inputs, unsigned int n, ObjectIndexTable& indices);
+    friend DeviceResult computeObjectIds(ObjectIdInputs&& inputs, unsigned int n,
+                                         ObjectIndexTable& indices);
     struct Storage;
     std::unique_ptr<Storage> storage_;
 };
@@ -40,4 +41,5 @@ private:
 // Computes the object index of each of the n points into `indices`, the candidates' weights
 // summed into a running sum first. Takes over the inputs' tables. A failure is written where it
 // happens (the random table, the launch) and carries no error.
-DeviceResult computeObjectIds(ObjectIdInputs&& inputs, unsigned int n, ObjectIndexTable& indices);
+DeviceResult computeObjectIds(ObjectIdInputs&& inputs, unsigned int n,
+                              ObjectIndexTable& indices);

@@ -65,7 +65,8 @@ __global__ void computeScale(float* scale, bool uniform, float scaleX, float sca
     out[0] = x, out[1] = y, out[2] = z;
 }
 
-DeviceResult computePointScales(ScaleInputs&& inputs, unsigned int n, double* scaleVectors, bool& notFinite) {
+DeviceResult computePointScales(ScaleInputs&& inputs, unsigned int n, double* scaleVectors,
+                                bool& notFinite) {
     const ScaleSettings& settings = inputs.settings;
     LayerTables& layers = inputs.layers;
     thrust::device_vector<float> colors, weights, factors, randoms;

@@ -32,4 +32,5 @@ struct ScaleInputs {
 // of the output vector array) and sets notFinite to whether a component came out NaN or
 // infinite. Takes over the inputs' tables. A failure is written where it happens (the random
 // table, the launch, the conversion) and carries no error.
-DeviceResult computePointScales(ScaleInputs&& inputs, unsigned int n, double* scale, bool& notFinite);
+DeviceResult computePointScales(ScaleInputs&& inputs, unsigned int n, double* scale,
+                                bool& notFinite);
