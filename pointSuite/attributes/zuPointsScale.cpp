@@ -1,4 +1,3 @@
-#define MAYAHOST_LEGACY_DEVICE_SOURCE  // transitional: still includes the host interface
 #include "pointSuite/attributes/zuPointsScale.h"
 
 #include <maya/MFnArrayAttrsData.h>
@@ -7,23 +6,18 @@
 #include <maya/MFnNumericAttribute.h>
 #include <maya/MGlobal.h>
 
+#include <utility>
 #include <vector>
 
-#include "common/deviceArrays.h"
-#include "common/gpuServices.h"
+#include "common/deviceMemory.h"
 #include "common/inputChecks.h"
 #include "common/meshLayers.h"
 #include "common/nodeAttributes.h"
 #include "common/pointSetInput.h"
 #include "common/pointSetOutput.h"
 #include "common/statusCheck.h"
-#include "common/vectorTables.h"
 #include "common/vertexColorLayers.h"
-#include "pointSuite/attributes/attributeKernels.h"
-#include "pointSuite/attributes/layerSampling.h"
-#include "pointSuite/deviceFunctions.h"
-#include "common/deviceLaunch.h"
-#include "common/legacyDevice.h"
+#include "pointSuite/attributes/zuPointsScaleKernels.h"
 
 const MTypeId zuPointsScale::id(0xB7);
 MObject zuPointsScale::inPoints, zuPointsScale::outPoints, zuPointsScale::inMesh;
@@ -38,16 +32,6 @@ namespace {
 
 const char kNodeName[] = "zuPointsScale";
 constexpr unsigned int kRandomTableSize = 1000;
-
-struct ScaleSettings {
-    bool uniform = true;
-    float scale[3] = {1, 1, 1};
-    float spread[3] = {0, 0, 0};
-    float inColorFactor = 1;
-    unsigned int seed = 0;
-
-    bool isRandom() const { return spread[0] != 0 || spread[1] != 0 || spread[2] != 0; }
-};
 
 MStatus readSettings(MDataBlock& block, const MObject& node, ScaleSettings& settings) {
     MStatus status;
@@ -75,62 +59,6 @@ MStatus readSettings(MDataBlock& block, const MObject& node, ScaleSettings& sett
 
 }  // namespace
 
-__global__ void computeScale(float* scale, bool uniform, float scaleX, float scaleY, float scaleZ,
-                             bool hasColor, float inColorFactor, const float* inColor,
-                             unsigned short layersCount, const float* colors, const float* weights,
-                             const short* layerTypes, const float* factors,
-                             unsigned int meshPointsCount, const unsigned int* triIds,
-                             const float* uvs, const unsigned int* samplesTriID, bool isRandom,
-                             const float* randomNumbers, unsigned int randomsNumber,
-                             float scaleRandomX, float scaleRandomY, float scaleRandomZ,
-                             unsigned int samplesCount) {
-    const unsigned int i = oneDimensionalThreadIndex();
-    if (i >= samplesCount) return;
-    float mx = 1.0f, my = 1.0f, mz = 1.0f;
-    if (hasColor) {
-        const float k = inColorFactor;
-        const float* c = inColor + 3ull * i;
-        mx = k * c[0] + (1.0f - k);
-        if (!uniform) my = k * c[1] + (1.0f - k), mz = k * c[2] + (1.0f - k);
-    }
-    float ax = 0.0f, ay = 0.0f, az = 0.0f;
-    if (layersCount > 0) {
-        const TriangleCorners t = triangleCorners(triIds, samplesTriID[i]);
-        const float u = uvs[2ull * i], v = uvs[2ull * i + 1];
-        for (unsigned short l = 0; l < layersCount; ++l) {
-            if (weights[l] == 0.0f) continue;
-            const CornerColors c = cornerColors(colors, l, meshPointsCount, t);
-            const float alpha = blendedAlpha(c, CornerBlend::fromFirstCorner, u, v);
-            if (alpha == 0.0f) continue;
-            const float r = blendedChannel(c, 0, CornerBlend::fromFirstCorner, u, v);
-            const float g = blendedChannel(c, 1, CornerBlend::fromFirstCorner, u, v);
-            const float b = blendedChannel(c, 2, CornerBlend::fromFirstCorner, u, v);
-            if (layerTypes[l] == 0) {
-                const float s = alpha * weights[l];
-                mx = mx * (1.0f - s) + s * r;
-                if (!uniform) my = my * (1.0f - s) + s * g, mz = mz * (1.0f - s) + s * b;
-            } else if (layerTypes[l] == 1) {
-                const float s = weights[l] * factors[l] * alpha;
-                ax += s * r;
-                if (!uniform) ay += s * g, az += s * b;
-            }
-        }
-    }
-    float x = scaleX * mx + ax;
-    if (isRandom) x = (randomNumbers[i % randomsNumber] * scaleRandomX + scaleX * mx) + ax;
-    float* out = scale + 3ull * i;
-    if (uniform) {
-        out[0] = out[1] = out[2] = x;
-        return;
-    }
-    float y = scaleY * my + ay, z = scaleZ * mz + az;
-    if (isRandom) {
-        y = (randomNumbers[(i + 1) % randomsNumber] * scaleRandomY + scaleY * my) + ay;
-        z = (randomNumbers[(i + 2) % randomsNumber] * scaleRandomZ + scaleZ * mz) + az;
-    }
-    out[0] = x, out[1] = y, out[2] = z;
-}
-
 zuPointsScale::~zuPointsScale() = default;
 
 void* zuPointsScale::creator() { return new zuPointsScale; }
@@ -147,14 +75,13 @@ MStatus zuPointsScale::computeScales(const MPlug& plug, MDataBlock& block) {
     if (!input.requireArray("position", MFnArrayAttrsData::kVectorArray, ": 'position' vector missing"))
         return MS::kFailure;
     const unsigned int n = input.set().getVectorData("position").length();
-    ScaleSettings settings;
-    status = readSettings(block, thisMObject(), settings);
+    ScaleInputs inputs;
+    const ScaleSettings& settings = inputs.settings;
+    status = readSettings(block, thisMObject(), inputs.settings);
     if (!status) return status;
 
-    bool hasColor = false;
-    std::vector<float> hostColor;
     if (settings.inColorFactor > 0 &&
-        !readPerPointColor(block, thisMObject(), inColor, n, hasColor, hostColor))
+        !readPerPointColor(block, thisMObject(), inColor, n, inputs.hasColor, inputs.color))
         return MS::kFailure;
 
     // Layers, with where each point lies on the mesh.
@@ -171,36 +98,27 @@ MStatus zuPointsScale::computeScales(const MPlug& plug, MDataBlock& block) {
     VertexColorLayers& layers = mesh.layers;
     PointTriangles& triangles = mesh.triangles;
     // The colours, the output with its doubles on their way down, and the random table.
-    const unsigned int randomCount = settings.isRandom() ? kRandomTableSize : 0;
-    if (!memory.fits((hasColor ? 12ull * n : 0) + 12ull * n + 24ull * n + 4ull * randomCount, "Not enough memory on GPU"))
+    inputs.randomCount = settings.isRandom() ? kRandomTableSize : 0;
+    if (!memory.fits((inputs.hasColor ? 12ull * n : 0) + 12ull * n + 24ull * n + 4ull * inputs.randomCount,
+                     "Not enough memory on GPU"))
         return MS::kFailure;
-
-    thrust::device_vector<float> colors, weights, factors, randoms;
-    DeviceTable<float> scale(3ull * n), color(std::move(hostColor)), uvs(std::move(triangles.uv));
-    DeviceTable<unsigned int> triID(std::move(triangles.triID));
-    thrust::device_vector<short> types;
-    thrust::device_vector<unsigned int> corners;
-    upload(layers.colors, colors);
-    upload(layerSettings.weights, weights);
-    upload(layerSettings.factors, factors);
-    upload(layerSettings.types, types);
-    upload(triangles.corners, corners);
-    status = legacyRandomTable(settings.seed, randomCount, randoms);
-    if (!status) return status;
-    launchOneDimensional(computeScale, n, scale.get(), settings.uniform, settings.scale[0],
-                         settings.scale[1], settings.scale[2], hasColor, settings.inColorFactor,
-                         color.get(), layers.count, devicePointer(colors), devicePointer(weights),
-                         devicePointer(types), devicePointer(factors), layers.vertexCount,
-                         devicePointer(corners), uvs.get(), triID.get(),
-                         settings.isRandom(), devicePointer(randoms), randomCount, settings.spread[0],
-                         settings.spread[1], settings.spread[2], n);
-    if (!kernelLaunchSucceeded("computeScale")) return MS::kFailure;
 
     MFnArrayAttrsData output;
     MObject data;
     status = createPassThroughSet(input.set(), {{"scale", MFnArrayAttrsData::kVectorArray}}, output, data);
     if (!status) return status;
-    status = storeVectorTable(output, "scale", scale, n, 3, plug.name());
+    double* scale = nullptr;
+    status = vectorArrayStorage(output, "scale", n, scale);
+    if (!status) return status;
+    inputs.layers = {layers.count, layers.vertexCount, std::move(layers.colors), std::move(triangles.corners),
+                     std::move(triangles.triID), std::move(triangles.uv)};
+    inputs.layerTypes = std::move(layerSettings.types);
+    inputs.layerWeights = std::move(layerSettings.weights);
+    inputs.layerFactors = std::move(layerSettings.factors);
+    bool notFinite = false;
+    status = showDeviceResult(computePointScales(std::move(inputs), n, scale, notFinite));
+    if (!status) return status;
+    status = checkFilledVectors(output, "scale", notFinite, plug.name());
     if (!status) return status;
     return setOutputPoints(block, outPoints, plug, data);
 }

@@ -1,4 +1,3 @@
-#define MAYAHOST_LEGACY_DEVICE_SOURCE  // transitional: still includes the host interface
 #include "pointSuite/attributes/zuPointsNormal.h"
 
 #include <maya/MFnArrayAttrsData.h>
@@ -8,15 +7,13 @@
 
 #include <vector>
 
-#include "common/deviceArrays.h"
-#include "common/gpuServices.h"
+#include "common/deviceMemory.h"
 #include "common/nodeAttributes.h"
 #include "common/pointSetInput.h"
 #include "common/pointSetOutput.h"
 #include "common/statusCheck.h"
 #include "common/vertexColorLayers.h"
-#include "pointSuite/meshNormals.h"
-#include "common/legacyDevice.h"
+#include "pointSuite/attributes/zuPointsNormalKernels.h"
 
 const MTypeId zuPointsNormal::id(0xC1);
 MObject zuPointsNormal::inPoints, zuPointsNormal::inMesh, zuPointsNormal::outPoints;
@@ -72,21 +69,15 @@ MStatus zuPointsNormal::computeNormals(const MPlug& plug, MDataBlock& block) {
     // The points, the corner list and a normal per triangle.
     const unsigned long long bytes = 4ull * points.size() + 4ull * corners.size() + 12ull * triangleCount;
     if (!deviceMemoryFits(bytes, "zuPointsNormal: Not enough memory on GPU")) return MS::kFailure;
-    thrust::device_vector<float> devicePoints, faceNormals(3ull * triangleCount);
-    thrust::device_vector<unsigned int> deviceCorners;
-    upload(points, devicePoints);
-    upload(corners, deviceCorners);
-    launchCalculateNormalVector(devicePointer(devicePoints), devicePointer(deviceCorners),
-                                devicePointer(faceNormals), triangleCount);
-    CUDA_CALL_CHECK(cudaGetLastError());
-    std::vector<float> hostNormals;
-    download(faceNormals, hostNormals);
+    std::vector<float> faceNormals;
+    status = showDeviceResult(computeFaceNormals(points, corners, faceNormals));
+    if (!status) return status;
 
     MFnArrayAttrsData output;
     MObject data;
     status = createPassThroughSet(input.set(), {{"normal", MFnArrayAttrsData::kVectorArray}}, output, data);
     if (!status) return status;
-    const std::vector<float> normals = normalsOfPoints(hostNormals, triID);
+    const std::vector<float> normals = normalsOfPoints(faceNormals, triID);
     status = storeVectors(output, "normal", normals.data(), triID.length(), 3, plug.name());
     if (!status) return status;
     return setOutputPoints(block, outPoints, plug, data);
