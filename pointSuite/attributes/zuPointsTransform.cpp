@@ -1,4 +1,3 @@
-#define MAYAHOST_LEGACY_DEVICE_SOURCE  // transitional: still includes the host interface
 #include "pointSuite/attributes/zuPointsTransform.h"
 
 #include <maya/MFnArrayAttrsData.h>
@@ -9,19 +8,13 @@
 #include <maya/MVectorArray.h>
 
 #include <cmath>
-#include <vector>
 
-#include "common/deviceArrays.h"
-#include "common/gpuServices.h"
+#include "common/deviceMemory.h"
 #include "common/nodeAttributes.h"
 #include "common/pointSetInput.h"
 #include "common/pointSetOutput.h"
 #include "common/statusCheck.h"
-#include "common/vectorTables.h"
-#include "pointSuite/attributes/attributeKernels.h"
-#include "pointSuite/deviceFunctions.h"
-#include "common/deviceLaunch.h"
-#include "common/legacyDevice.h"
+#include "pointSuite/attributes/zuPointsTransformKernels.h"
 
 const MTypeId zuPointsTransform::id(0xC8);
 MObject zuPointsTransform::inPoints, zuPointsTransform::inWorldMatrix, zuPointsTransform::outPoints;
@@ -50,34 +43,24 @@ bool deviceMatrix(const MPlug& plug, const MMatrix& m, float matrix[16]) {
     return true;
 }
 
-// Transforms one vector array on the device and stores it in the output.
+// Transforms one vector array on the device into its array of the output.
 // A result beyond the float range is refused with the output plug's name.
 MStatus transformArray(const char* name, const MVectorArray& values, const MString& plugName,
-                       const thrust::device_vector<float>& matrix, bool translate, const MString& outputName,
+                       const float matrix[16], bool translate, const MString& outputName,
                        MFnArrayAttrsData& output) {
-    DeviceTable<float> buffer;
-    if (!uploadVectorsAsFloats(plugName + ": '" + name + "'", values, 3, buffer)) return MS::kFailure;
     const unsigned int n = values.length();
-    launchOneDimensional(transformPoints, n, buffer.get(), devicePointer(matrix), translate, n);
-    if (!kernelLaunchSucceededOrShow("transformPoints")) return MS::kFailure;
-    return storeVectorTable(output, name, buffer, n, 3, outputName);
+    double* transformed = nullptr;
+    MStatus status = vectorArrayStorage(output, name, n, transformed);
+    if (!status) return status;
+    bool notFinite = false;
+    const MString what = plugName + ": '" + name + "'";
+    status = showDeviceResult(transformVectors(what.asChar(), n ? &values[0].x : nullptr, n, matrix, translate,
+                                               transformed, notFinite));
+    if (!status) return status;
+    return checkFilledVectors(output, name, notFinite, outputName);
 }
 
 }  // namespace
-
-__global__ void transformPoints(float* points, const float* matrix, bool translate,
-                                unsigned int samplesCount) {
-    const unsigned int i = oneDimensionalThreadIndex();
-    if (i >= samplesCount) return;
-    float* p = points + 3ull * i;
-    const float x = p[0], y = p[1], z = p[2];
-    float tx = (matrix[0] * x + matrix[1] * y) + matrix[2] * z;
-    float ty = (matrix[4] * x + matrix[5] * y) + matrix[6] * z;
-    float tz = (matrix[8] * x + matrix[9] * y) + matrix[10] * z;
-    if (translate) tx += matrix[3], ty += matrix[7], tz += matrix[11];
-    const float w = matrix[15] + (matrix[14] + (matrix[12] + matrix[13]));
-    p[0] = tx / w, p[1] = ty / w, p[2] = tz / w;
-}
 
 zuPointsTransform::~zuPointsTransform() = default;
 
@@ -112,13 +95,12 @@ MStatus zuPointsTransform::transform(const MPlug& plug, MDataBlock& block) {
 
     MDataHandle matrixHandle = block.inputValue(inWorldMatrix, &status);
     STATUS_RETURN_ON_ERROR(status, "handle = block.inputValue( inWorldMatrix );");
-    float hostMatrix[16];
-    if (!deviceMatrix(MPlug(thisMObject(), inWorldMatrix), matrixHandle.asMatrix(), hostMatrix))
+    float matrix[16];
+    if (!deviceMatrix(MPlug(thisMObject(), inWorldMatrix), matrixHandle.asMatrix(), matrix))
         return MS::kFailure;
     // The matrix and one array's floats (one array at a time), with its doubles on the way.
     if (!deviceMemoryFits(64ull + 36ull * n, "zuPointsTransform: Not enough memory on GPU"))
         return MS::kFailure;
-    const thrust::device_vector<float> matrix(hostMatrix, hostMatrix + 16);
 
     MStringArray aimNames;
     for (const char* name : kAimArrays) aimNames.append(name);

@@ -1,4 +1,5 @@
-#define MAYAHOST_LEGACY_DEVICE_SOURCE  // transitional: still includes the host interface
+#include "pointSuite/attributes/zuPointsUV.h"
+
 #include <maya/MFnArrayAttrsData.h>
 #include <maya/MFnMesh.h>
 #include <maya/MFnVectorArrayData.h>
@@ -8,20 +9,16 @@
 #include <maya/MStringArray.h>
 #include <maya/MVectorArray.h>
 
+#include <utility>
 #include <vector>
 
-#include "common/deviceArrays.h"
-#include "common/deviceLaunch.h"
-#include "common/gpuServices.h"
+#include "common/deviceMemory.h"
 #include "common/nodeAttributes.h"
 #include "common/pointSetInput.h"
 #include "common/pointSetOutput.h"
 #include "common/statusCheck.h"
-#include "common/vectorTables.h"
 #include "common/vertexColorLayers.h"
-#include "pointSuite/attributes/attributeKernels.h"
-#include "pointSuite/attributes/zuPointsUV.h"
-#include "common/legacyDevice.h"
+#include "pointSuite/attributes/zuPointsUVKernels.h"
 
 const MTypeId zuPointsUV::id(0xB6);
 MObject zuPointsUV::inPoints, zuPointsUV::inMesh, zuPointsUV::uvSet, zuPointsUV::outUVs;
@@ -83,7 +80,7 @@ MStatus buildTriangleUVTable(const MObject& meshObject, const MFnMesh& mesh,
                 return MS::kFailure;
             }
             // getUV fails, writing nothing, for a vertex without a UV: the corner keeps (0, 0).
-            MFloat2 uv = {0.0f, 0.0f};
+            float2 uv = {0.0f, 0.0f};
             polygons.getUV(j, uv, uvSetName);
             meshUV[2ull * corner] = uv[0];
             meshUV[2ull * corner + 1] = uv[1];
@@ -93,18 +90,6 @@ MStatus buildTriangleUVTable(const MObject& meshObject, const MFnMesh& mesh,
 }
 
 }  // namespace
-
-__global__ void computeSampleUV(const float* meshUV, const unsigned int* samplesTriID,
-                                float* sampleUV, unsigned int samplesCount) {
-    const unsigned int i = oneDimensionalThreadIndex();
-    if (i >= samplesCount) return;
-    const float* corners = meshUV + 6ull * samplesTriID[i];
-    const float u = sampleUV[2ull * i], v = sampleUV[2ull * i + 1];
-    sampleUV[2ull * i] =
-        corners[0] - u * corners[0] - v * corners[0] + u * corners[2] + v * corners[4];
-    sampleUV[2ull * i + 1] =
-        corners[1] - u * corners[1] - v * corners[1] + u * corners[3] + v * corners[5];
-}
 
 zuPointsUV::~zuPointsUV() = default;
 
@@ -148,20 +133,16 @@ MStatus zuPointsUV::computeUVs(const MPlug& plug, MDataBlock& block) {
         buildTriangleUVTable(meshHandle.asMesh(), mesh, named ? &setName : nullptr, hostMeshUV);
     if (!status) return status;
 
-    DeviceTable<float> meshUV(std::move(hostMeshUV)), sampleUV(std::move(points.uv));
-    DeviceTable<unsigned int> samplesTriID(std::move(points.triID));
-    launchOneDimensional(computeSampleUV, n, const_cast<const float*>(meshUV.get()),
-                         const_cast<const unsigned int*>(samplesTriID.get()), sampleUV.get(), n);
-    if (!kernelLaunchSucceeded("computeSampleUV")) return MS::kFailure;
-
     MFnVectorArrayData output;
     MObject data;
     status = createVectorArrayData(output, data);
     if (!status) return status;
     MVectorArray uvs = output.array(&status);  // shares the data's storage
     STATUS_RETURN_ON_ERROR(status, "fnVectorArrayData.array");
-    status = copyTableToVectors(sampleUV, uvs, n, 2);
-    if (!status) return status;
+    uvs.setLength(n);
+    if (!computeSampleUVs(std::move(hostMeshUV), std::move(points.triID), std::move(points.uv), n,
+                          n ? &uvs[0].x : nullptr))
+        return MS::kFailure;
     return setOutputData(block, outUVs, plug, data, "handle = block.outputValue(outUVs).\n",
                          "handle.set(outArray)\n");
 }

@@ -1,4 +1,3 @@
-#define MAYAHOST_LEGACY_DEVICE_SOURCE  // transitional: still includes the host interface
 #include "pointSuite/attributes/zuPointsRotation.h"
 
 #include <maya/MFnArrayAttrsData.h>
@@ -9,24 +8,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
-#include "common/deviceArrays.h"
-#include "common/gpuServices.h"
+#include "common/deviceMemory.h"
 #include "common/inputChecks.h"
 #include "common/meshLayers.h"
 #include "common/nodeAttributes.h"
 #include "common/pointSetInput.h"
 #include "common/pointSetOutput.h"
 #include "common/statusCheck.h"
-#include "common/vectorTables.h"
 #include "common/vertexColorLayers.h"
-#include "pointSuite/attributes/attributeKernels.h"
-#include "pointSuite/attributes/directionFrame.h"
-#include "pointSuite/attributes/layerSampling.h"
-#include "pointSuite/deviceFunctions.h"
-#include "common/deviceLaunch.h"
-#include "common/legacyDevice.h"
+#include "pointSuite/attributes/zuPointsRotationKernels.h"
 
 using R = zuPointsRotation;
 
@@ -44,19 +37,6 @@ namespace {
 
 const char kNodeName[] = "zuPointsRotation";
 constexpr unsigned int kRandomTableSize = 10000;
-constexpr double kPi = 3.14159265359;
-
-// The settings compute reads besides the arrays, checked and clamped.
-struct RotationSettings {
-    float target[3] = {0, 0, 0};
-    bool addMode = false, localAim = false;
-    float inColorFactor = 1;
-    int activeLayer = -1;
-    float offset[3] = {0, 0, 0};  // R, then G and B in turns
-    unsigned int seed = 0;
-    float randomData[15] = {};
-    bool isRandom = false;
-};
 
 // Reads the float inputs in order into values, each refused when not finite and clamped to
 // [low, high] when it has limits.
@@ -111,13 +91,7 @@ MStatus readSettings(MDataBlock& block, const MObject& node, RotationSettings& s
     return MS::kSuccess;
 }
 
-// The point arrays as device tables of floats, all of n points.
-struct PointArrays {
-    DeviceTable<float> position, normal, rgb;
-    bool hasHistoryColors = false;
-};
-
-MStatus readPointArrays(PointSetInput& input, unsigned int& n, PointArrays& arrays) {
+MStatus readPointArrays(PointSetInput& input, unsigned int& n, bool& hasHistoryColors) {
     const struct {
         const char* name;
         MFnArrayAttrsData::Type kind;
@@ -141,113 +115,55 @@ MStatus readPointArrays(PointSetInput& input, unsigned int& n, PointArrays& arra
         MGlobal::displayError("zuPointsRotation: rotationRGB array size differs from point array size, omitting rgb rotation");
         return MS::kSuccess;
     }
-    arrays.hasHistoryColors = true;
+    hasHistoryColors = true;
     return MS::kSuccess;
 }
 
 // Uploads the arrays readPointArrays checked; a value beyond the float range is refused.
-bool uploadPointArrays(PointSetInput& input, PointArrays& arrays) {
+MStatus uploadPointArrays(PointSetInput& input, unsigned int n, bool hasHistoryColors, RotationTables& tables) {
     MFnArrayAttrsData& set = input.set();
-    return uploadVectorsAsFloats(input.plugName() + ": 'position'", set.getVectorData("position"), 3, arrays.position) &&
-           uploadVectorsAsFloats(input.plugName() + ": 'normal'", set.getVectorData("normal"), 3, arrays.normal) &&
-           (!arrays.hasHistoryColors ||
-            uploadVectorsAsFloats(input.plugName() + ": 'rotationRGB'", set.getVectorData("rotationRGB"), 3, arrays.rgb));
+    const MVectorArray position = set.getVectorData("position"), normal = set.getVectorData("normal");
+    const MVectorArray rgb = hasHistoryColors ? set.getVectorData("rotationRGB") : MVectorArray();
+    const auto values = [n](const MVectorArray& array) { return n ? &array[0].x : nullptr; };
+    const double* history = hasHistoryColors ? values(rgb) : nullptr;
+    return showDeviceResult(tables.uploadPoints(input.plugName().asChar(), values(position), values(normal),
+                                                history, n));
+}
+
+// The host tables the direction kernel reads, taken over from what compute read.
+DirectionInputs directionInputs(bool hasColor, std::vector<float>& color, MeshLayers& mesh,
+                                LayerSettings& layerSettings, short activeLayer, std::vector<float>& meshPoints,
+                                unsigned int randomCount) {
+    DirectionInputs inputs;
+    inputs.hasColor = hasColor;
+    inputs.color = std::move(color);
+    inputs.layerCount = mesh.layers.count;
+    inputs.vertexCount = mesh.layers.vertexCount;
+    inputs.activeLayer = activeLayer;
+    inputs.layerColors = std::move(mesh.layers.colors);
+    inputs.weights = std::move(layerSettings.weights);
+    inputs.types = std::move(layerSettings.types);
+    inputs.corners = std::move(mesh.triangles.corners);
+    inputs.triID = std::move(mesh.triangles.triID);
+    inputs.uv = std::move(mesh.triangles.uv);
+    inputs.meshPoints = std::move(meshPoints);
+    inputs.randomCount = randomCount;
+    return inputs;
+}
+
+// Fills the output's vector array `name` with result k of the first `count` points, in place; a
+// value that is not finite is refused with checkFiniteVectors' message led by `lead`.
+MStatus storeResult(RotationTables& tables, RotationTables::Result k, MFnArrayAttrsData& output, const char* name,
+                    unsigned int count, const MString& lead) {
+    double* storage = nullptr;
+    MStatus status = vectorArrayStorage(output, name, count, storage);
+    if (!status) return status;
+    bool notFinite = false;
+    if (!tables.copyToVectors(k, storage, count, notFinite)) return MS::kFailure;
+    return checkFilledVectors(output, name, notFinite, lead);
 }
 
 }  // namespace
-
-__global__ void computeDirectionVector(
-    const float* samples, const unsigned int* samplesTriID, const float* normal, float x0, float y0,
-    float z0, bool hasColor, bool addMode, float inColorFactor, const float* inColor,
-    unsigned short layersCount, const float* colors, const float* weights, const short* layerTypes,
-    short activeLayer, unsigned int meshPointsCount, const unsigned int* triIds, const float* uvs,
-    float offsetR, float offsetG, float offsetB, bool isRandom, const float* randomData,
-    const float* randomNumbers, unsigned int randomsNumber, bool hasHistoryColors, float* rgb,
-    float* directionVector, float* upVector, bool* visible, bool computeLocalAim,
-    const float* meshPoints, float* intersection, float* distanceToEdge, unsigned int numSamples) {
-    const unsigned int i = oneDimensionalThreadIndex();
-    if (i >= numSamples) return;
-    const unsigned long long k3 = 3ull * i;
-    float r = 0.0f, g = 0.0f, b = 0.0f;
-    if (hasHistoryColors) r = rgb[k3], g = rgb[k3 + 1], b = rgb[k3 + 2];
-    if (hasColor) {
-        const float f = inColorFactor;
-        const float* c = inColor + k3;
-        if (!addMode) {
-            r = clampTo(r * (1.0f - f) + c[0] * f, -1.0f, 1.0f);
-            g = g * (1.0f - f) + c[1] * f;
-            b = b * (1.0f - f) + c[2] * f;
-        } else {
-            r = clampTo(r + f * (2.0f * c[0] - 1.0f), -1.0f, 1.0f);
-            g = g + f * (2.0f * c[1] - 1.0f);
-            b = b + f * (2.0f * c[2] - 1.0f);
-        }
-    }
-    if (layersCount > 0) {
-        const TriangleCorners t = triangleCorners(triIds, samplesTriID[i]);
-        const float u = uvs[2ull * i], v = uvs[2ull * i + 1];
-        for (unsigned short l = 0; l < layersCount; ++l) {
-            if (activeLayer > -1 && l != static_cast<unsigned short>(activeLayer)) continue;
-            const CornerColors c = cornerColors(colors, l, meshPointsCount, t);
-            const float alpha = blendedAlpha(c, CornerBlend::byWeights, u, v);
-            if (layerTypes[l] == 1 && static_cast<double>(alpha) == 0.0) {
-                visible[i] = false;
-                continue;
-            }
-            visible[i] = true;
-            const float w = weights[l];
-            if (static_cast<double>(w) == 0.0 || static_cast<double>(alpha) == 0.0) continue;
-            const float cr = blendByWeights(clampTo(c.first[0], -1.0f, 1.0f), clampTo(c.second[0], -1.0f, 1.0f),
-                                            clampTo(c.third[0], -1.0f, 1.0f), u, v);
-            const float cg = blendedChannel(c, 1, CornerBlend::byWeights, u, v);
-            const float cb = blendedChannel(c, 2, CornerBlend::byWeights, u, v);
-            const float k = alpha * w;
-            if (layerTypes[l] == 0) {
-                r = clampTo(r * (1.0f - k) + k * cr, -1.0f, 1.0f);
-                g = g * (1.0f - k) + k * cg;
-                b = b * (1.0f - k) + k * cb;
-            } else if (layerTypes[l] == 1) {
-                r = clampTo(r + k * (2.0f * cr - 1.0f), -1.0f, 1.0f);
-                g = g + k * (2.0f * cg - 1.0f);
-                b = b + k * (2.0f * cb - 1.0f);
-            }
-        }
-    }
-    r = clampTo(r + offsetR, -1.0f, 1.0f);
-    g = g + offsetG;
-    b = b + offsetB;
-    if (isRandom) {
-        const float* rd = randomData;
-        auto rn = [&](unsigned int k) { return randomNumbers[(i + k) % randomsNumber]; };
-        const float speedR = rd[3] + rn(3) * (rd[6] - rd[3]);
-        const float speedG = rd[4] + rn(4) * (rd[7] - rd[4]);
-        const float speedB = rd[5] + rn(5) * (rd[8] - rd[5]);
-        const float phaseR = static_cast<float>(static_cast<double>(rn(6)) * kPi + static_cast<double>(rd[9] * speedR));
-        const float phaseG = static_cast<float>(static_cast<double>(rn(7)) * kPi + static_cast<double>(rd[10] * speedG));
-        const float phaseB = static_cast<float>(static_cast<double>(rn(8)) * kPi + static_cast<double>(rd[11] * speedB));
-        r = clampTo(r + rd[0] * (2.0f * rn(0) - 1.0f) + rd[12] * cosf(phaseR), -1.0f, 1.0f);
-        g = g + rd[1] * (2.0f * rn(1) - 1.0f) + rd[13] * cosf(phaseG);
-        b = b + rd[2] * (2.0f * rn(2) - 1.0f) + rd[14] * cosf(phaseB);
-    }
-
-    const Vec3 n = usableNormal({normal[k3], normal[k3 + 1], normal[k3 + 2]});
-    const Vec3 p = {samples[k3], samples[k3 + 1], samples[k3 + 2]};
-    const Vec3 dir = aimDirection(p, n, {x0, y0, z0});
-    if (computeLocalAim) {
-        const TriangleCorners t = triangleCorners(triIds, samplesTriID[i]);
-        const unsigned int corners[4] = {t.first, t.second, t.third, t.first};
-        for (int e = 0; e < 3; ++e) {
-            const float* a = meshPoints + 3ull * corners[e];
-            const float* c = meshPoints + 3ull * corners[e + 1];
-            edgeMeasure(p, dir, {a[0], a[1], a[2]}, {c[0], c[1], c[2]}, intersection[k3 + e], distanceToEdge[k3 + e]);
-        }
-    }
-    Vec3 aim, up;
-    channelFrame(n, dir, r, g, b, aim, up);
-    directionVector[k3] = aim.x, directionVector[k3 + 1] = aim.y, directionVector[k3 + 2] = aim.z;
-    upVector[k3] = up.x, upVector[k3 + 1] = up.y, upVector[k3 + 2] = up.z;
-    rgb[k3] = r, rgb[k3 + 1] = g, rgb[k3 + 2] = b;
-}
 
 zuPointsRotation::~zuPointsRotation() = default;
 
@@ -266,8 +182,8 @@ MStatus zuPointsRotation::computeRotations(const MPlug& plug, MDataBlock& block)
     status = input.read(block, ": please supply inPoints");
     if (!status) return status;
     unsigned int n = 0;
-    PointArrays arrays;
-    status = readPointArrays(input, n, arrays);
+    bool hasHistoryColors = false;
+    status = readPointArrays(input, n, hasHistoryColors);
     if (!status) return status;
     bool hasColor = false;
     std::vector<float> hostColor;
@@ -301,61 +217,30 @@ MStatus zuPointsRotation::computeRotations(const MPlug& plug, MDataBlock& block)
     };
     status = readMeshLayers(block, thisMObject(), input, n, rules, readLayers, memory, mesh, checkPointBytes);
     if (!status) return status;
-    VertexColorLayers& layers = mesh.layers;
-    PointTriangles& triangles = mesh.triangles;
-    const short activeLayer =
-        settings.activeLayer < -1 || settings.activeLayer >= layers.count ? -1 : static_cast<short>(settings.activeLayer);
+    const short activeLayer = settings.activeLayer < -1 || settings.activeLayer >= mesh.layers.count
+                                  ? -1
+                                  : static_cast<short>(settings.activeLayer);
     const unsigned int randomCount = settings.isRandom ? kRandomTableSize : 0;
     if (settings.isRandom && !memory.fits(4ull * randomCount + 60, "Not enough memory on GPU for random data"))
         return MS::kFailure;
 
-    if (!uploadPointArrays(input, arrays)) return MS::kFailure;
-    DeviceTable<float>&samples = arrays.position, &normals = arrays.normal;
-    DeviceTable<float> rgb = arrays.hasHistoryColors ? std::move(arrays.rgb) : DeviceTable<float>(3ull * n);
-    DeviceTable<float> color(std::move(hostColor)), uvs(std::move(triangles.uv)), direction(3ull * n), up(3ull * n),
-        intersection(settings.localAim ? 3ull * n : 0), distance(settings.localAim ? 3ull * n : 0);
-    DeviceTable<unsigned int> triID(std::move(triangles.triID));
-    thrust::device_vector<float> colors, weights, randoms, randomData, points;
-    thrust::device_vector<unsigned int> corners;
-    thrust::device_vector<short> types;
-    thrust::device_vector<bool> visible(n, true);
-    upload(layers.colors, colors);
-    upload(layerSettings.weights, weights);
-    upload(layerSettings.types, types);
-    upload(triangles.corners, corners);
-    upload(meshPoints, points);
-    if (settings.isRandom) {
-        randomData.assign(settings.randomData, settings.randomData + 15);
-        status = legacyRandomTable(settings.seed, randomCount, randoms);
-        if (!status) return status;
-    }
-    launchOneDimensional(computeDirectionVector, n, samples.get(), triID.get(), normals.get(), settings.target[0],
-                         settings.target[1], settings.target[2], hasColor, settings.addMode, settings.inColorFactor,
-                         color.get(), layers.count, devicePointer(colors), devicePointer(weights),
-                         devicePointer(types), activeLayer, layers.vertexCount, devicePointer(corners), uvs.get(),
-                         settings.offset[0], settings.offset[1], settings.offset[2], settings.isRandom,
-                         devicePointer(randomData), devicePointer(randoms), randomCount, arrays.hasHistoryColors,
-                         rgb.get(), direction.get(), up.get(), devicePointer(visible), settings.localAim,
-                         devicePointer(points), intersection.get(), distance.get(), n);
-    if (!kernelLaunchSucceeded("computeDirectionVector")) return MS::kFailure;
+    RotationTables tables;
+    status = uploadPointArrays(input, n, hasHistoryColors, tables);
+    if (!status) return status;
+    const bool masked = activeLayer != -1 && layerSettings.types[activeLayer] == 1;
+    if (!tables.computeFrames(settings, directionInputs(hasColor, hostColor, mesh, layerSettings, activeLayer,
+                                                        meshPoints, randomCount)))
+        return MS::kFailure;
 
     // With the mask, the results come to the host and are compacted to the points it keeps.
-    const bool masked = activeLayer != -1 && layerSettings.types[activeLayer] == 1;
+    const int resultCount = settings.localAim ? 5 : 3;
     std::vector<char> mask;
-    std::vector<float> scratch[5];
-    const float* results[5] = {};
+    std::vector<float> results[5];
     unsigned int kept = n;
     if (masked) {
-        DeviceTable<float>* tables[5] = {&direction, &up, &rgb, &intersection, &distance};
-        for (int k = 0; k < 5; ++k) results[k] = tables[k]->hostValues(scratch[k]);
-        mask.resize(n);
-        thrust::copy(visible.begin(), visible.end(), mask.begin());
-        for (int k = 0; k < 5; ++k) {
-            if (k >= 3 && !settings.localAim) continue;
-            if (results[k] != scratch[k].data()) scratch[k].assign(results[k], results[k] + 3ull * n);
-            keepMasked(scratch[k], 3, mask);
-            results[k] = scratch[k].data();
-        }
+        for (int k = 0; k < resultCount; ++k) tables.download(static_cast<RotationTables::Result>(k), results[k]);
+        tables.downloadVisible(mask);
+        for (int k = 0; k < resultCount; ++k) keepMasked(results[k], 3, mask);
         kept = static_cast<unsigned int>(std::count(mask.begin(), mask.end(), 1));
     }
 
@@ -376,10 +261,10 @@ MStatus zuPointsRotation::computeRotations(const MPlug& plug, MDataBlock& block)
     status = storeInts(output, "rotationType", rotationType.data(), kept);
     if (!status) return status;
     const char* names[5] = {"aimDirection", "aimWorldUp", "rotationRGB", "intersection", "distanceToEdge"};
-    DeviceTable<float>* tables[5] = {&direction, &up, &rgb, &intersection, &distance};
-    for (int k = 0; k < (settings.localAim ? 5 : 3); ++k) {
-        status = masked ? storeVectors(output, names[k], results[k], kept, 3, plug.name())
-                        : storeVectorTable(output, names[k], *tables[k], kept, 3, plug.name());
+    for (int k = 0; k < resultCount; ++k) {
+        status = masked ? storeVectors(output, names[k], results[k].data(), kept, 3, plug.name())
+                        : storeResult(tables, static_cast<RotationTables::Result>(k), output, names[k], kept,
+                                      plug.name());
         if (!status) return status;
     }
     return setOutputPoints(block, outPoints, plug, data);
