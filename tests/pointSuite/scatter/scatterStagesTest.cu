@@ -1,6 +1,7 @@
 // The stages of the scatter node run one by one on hand-made inputs: the device helpers, the
 // settings, mesh preparation, candidates, dart throwing, extraction and normals.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -626,6 +627,40 @@ TEST(Extraction, OccupiedSlotsComeOutInSlotOrderUpToTheLastSlot) {
     ASSERT_TRUE(extractAcceptedSamples(CellHashTable(), candidates, samples));
     EXPECT_EQ(samples.count, 0u);
 }
+
+// ---- device memory
+
+#if defined(GPU_BACKEND_CPU)
+TEST(ScatterStages, AStageShortOfDeviceMemoryAnswersTheErrorForTheComputeToShow) {
+    const std::vector<float> points = {0, 0, 0, 1, 0, 0, 1, 0, -1, 0, 0, -1};
+    const DeviceMesh mesh = deviceMesh(points, {0, 1, 2, 0, 2, 3});
+    TriangleAreas areas;
+    ASSERT_TRUE(computeTriangleAreas(mesh, areas));
+    const ScatterGrid grid = gridOver(0.1f, {0, 0, -1}, {1, 0, 0});
+    const std::vector<Point> at = {{0.2f, 0, -0.2f}, {0.7f, 0, -0.7f}};
+    const thrust::device_vector<unsigned short> phaseMap(kPhaseMap.begin(), kPhaseMap.end());
+    Candidates thrown = candidatesAt(at, grid);
+    CellHashTable table;
+    ASSERT_TRUE(throwDarts(thrown, 0, 0.1f, grid, 1, phaseMap, table));
+
+    Candidates surface, fresh = candidatesAt(at, grid);
+    CellHashTable freshTable;
+    AcceptedSamples samples;
+    setenv("GPU_MEMORY_LIMIT", "1K", 1);
+    const std::pair<const char*, DeviceResult> results[] = {
+        {"surface candidates",
+         makeSurfaceCandidates(mesh, areas, AcceptedSamples(), grid, 100, 7, surface)},
+        {"dart throwing", throwDarts(fresh, 0, 0.1f, grid, 1, phaseMap, freshTable)},
+        {"extraction", extractAcceptedSamples(table, thrown, samples)},
+    };
+    unsetenv("GPU_MEMORY_LIMIT");
+    for (const auto& [stage, result] : results) {
+        EXPECT_FALSE(result) << stage;
+        EXPECT_EQ(result.error(), "Not enough memory on GPU") << stage;
+        EXPECT_FALSE(result.isLaunchFailure()) << stage;
+    }
+}
+#endif
 
 // ---- normals
 
