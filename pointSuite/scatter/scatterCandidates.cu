@@ -1,12 +1,12 @@
-#define MAYAHOST_LEGACY_DEVICE_SOURCE  // transitional: still includes the host interface
 #include "pointSuite/scatter/scatterCandidates.h"
 
 #include <gpu/random.h>
 
 #include "pointSuite/deviceFunctions.h"
+#include "common/deviceArrays.h"
 #include "common/deviceLaunch.h"
+#include "common/gpuServices.h"
 #include "pointSuite/scatter/scatterSetup.h"
-#include "common/legacyDevice.h"
 
 // Surface candidate j = A + i: a triangle by area from randoms[j], a uniform point in it from
 // two more randoms of the table.
@@ -128,13 +128,13 @@ private:
 };
 
 // candidateCount uniform floats in (0, 1] from a fresh default generator seeded with `seed`.
-MStatus generateRandoms(unsigned long long seed, unsigned int candidateCount,
-                        gpu::DeviceBuffer<float>& randoms, RandomGenerator& generator) {
+bool generateRandoms(unsigned long long seed, unsigned int candidateCount,
+                     gpu::DeviceBuffer<float>& randoms, RandomGenerator& generator) {
     randoms.resize(candidateCount);
     CUDA_CALL_CHECK(curandCreateGenerator(generator.out(), CURAND_RNG_PSEUDO_DEFAULT));
     CUDA_CALL_CHECK(curandSetPseudoRandomGeneratorSeed(generator.get(), seed));
     CUDA_CALL_CHECK(curandGenerateUniform(generator.get(), devicePointer(randoms), candidateCount));
-    return MS::kSuccess;
+    return true;
 }
 
 // The bucket bounds of a running sum of `count` entries for getTriIndexInBucket: a power of two
@@ -144,22 +144,22 @@ struct PickBuckets {
     unsigned int buckets = 1;
 };
 
-MStatus makePickBuckets(const thrust::device_vector<float>& cumulative, unsigned int count,
-                        float total, PickBuckets& pick) {
+DeviceResult makePickBuckets(const thrust::device_vector<float>& cumulative, unsigned int count,
+                             float total, PickBuckets& pick) {
     pick.buckets = 1;
     while (pick.buckets < count && pick.buckets < (1u << 22)) pick.buckets *= 2;
-    if (!scatterMemoryFits(4ull * (pick.buckets + 1))) return MS::kFailure;
+    if (DeviceResult fits = checkScatterMemory(4ull * (pick.buckets + 1)); !fits) return fits;
     pick.bounds.resize(pick.buckets + 1);
     launchTwoDimensional(findBucketBounds, pick.buckets + 1, 128, devicePointer(pick.bounds),
                          devicePointer(cumulative), count, total, pick.buckets);
     CUDA_CALL_CHECK(cudaGetLastError());
-    return MS::kSuccess;
+    return true;
 }
 
 // Puts the carried samples at the head of the list and gives them their cells.
-MStatus placeCarriedSamples(const AcceptedSamples& carried, Candidates& candidates) {
+bool placeCarriedSamples(const AcceptedSamples& carried, Candidates& candidates) {
     const unsigned int carriedCount = carried.count;
-    if (carriedCount == 0) return MS::kSuccess;
+    if (carriedCount == 0) return true;
     launchTwoDimensional(moveAcceptedSamples, carriedCount, 64, devicePointer(candidates.x),
                          devicePointer(candidates.y), devicePointer(candidates.z),
                          devicePointer(candidates.u), devicePointer(candidates.v),
@@ -167,23 +167,23 @@ MStatus placeCarriedSamples(const AcceptedSamples& carried, Candidates& candidat
                          devicePointer(carried.uv), devicePointer(carried.triangles),
                          carriedCount);
     CUDA_CALL_CHECK(cudaGetLastError());
-    return MS::kSuccess;
+    return true;
 }
 
-MStatus computeCellIds(const ScatterGrid& grid, unsigned int count, Candidates& candidates) {
+bool computeCellIds(const ScatterGrid& grid, unsigned int count, Candidates& candidates) {
     launchTwoDimensional(computePointCellId, count, 64, devicePointer(candidates.cellId),
                          devicePointer(candidates.x), devicePointer(candidates.y),
                          devicePointer(candidates.z), grid, count);
     CUDA_CALL_CHECK(cudaGetLastError());
-    return MS::kSuccess;
+    return true;
 }
 
 }  // namespace
 
-MStatus makeVertexCandidates(const std::vector<float>& points,
-                             const std::vector<unsigned int>& triangles,
-                             const AcceptedSamples& carried, const ScatterGrid& grid,
-                             unsigned int candidateCount, Candidates& candidates) {
+DeviceResult makeVertexCandidates(const std::vector<float>& points,
+                                  const std::vector<unsigned int>& triangles,
+                                  const AcceptedSamples& carried, const ScatterGrid& grid,
+                                  unsigned int candidateCount, Candidates& candidates) {
     const unsigned int n = candidateCount, first = carried.count;
     const unsigned int vertexCount = static_cast<unsigned int>(points.size() / 3);
     std::vector<float> x(n, 0.0f), y(n, 0.0f), z(n, 0.0f), u(n, 0.0f), v(n, 0.0f);
@@ -214,48 +214,44 @@ MStatus makeVertexCandidates(const std::vector<float>& points,
     thrust::copy(u.begin(), u.end(), candidates.u.begin());
     thrust::copy(v.begin(), v.end(), candidates.v.begin());
     thrust::copy(triangle.begin(), triangle.end(), candidates.triId.begin());
-    MStatus status = placeCarriedSamples(carried, candidates);
-    if (!status) return status;
+    if (!placeCarriedSamples(carried, candidates)) return false;
     return computeCellIds(grid, n, candidates);
 }
 
 // Draws n uniform randoms from a generator seeded with `seed`, hands them to `launch`, checks
 // the launch and releases the generator; the random table lives only as long as this call.
 template <class Launch>
-MStatus launchOnRandoms(unsigned long long seed, unsigned int n, Launch launch) {
+bool launchOnRandoms(unsigned long long seed, unsigned int n, Launch launch) {
     gpu::DeviceBuffer<float> randoms;
     RandomGenerator generator;
-    MStatus status = generateRandoms(seed, n, randoms, generator);
-    if (!status) return status;
+    if (!generateRandoms(seed, n, randoms, generator)) return false;
     launch(devicePointer(randoms));
     CUDA_CALL_CHECK(cudaGetLastError());
     CUDA_CALL_CHECK(generator.destroy());
-    return MS::kSuccess;
+    return true;
 }
 
 // The random candidates of a phase over a running sum of `count` shares (triangle areas or
 // edge lengths): `launch(randoms, pick)` fills candidates first .. n - 1 from the random table
 // and the sum's pick buckets, then the carried samples take the head of the list.
 template <class Launch>
-MStatus makeRandomCandidates(const thrust::device_vector<float>& cumulative, unsigned int count,
-                             float total, const AcceptedSamples& carried, const ScatterGrid& grid,
-                             unsigned int n, unsigned long long seed, Candidates& candidates,
-                             Launch launch) {
+DeviceResult makeRandomCandidates(const thrust::device_vector<float>& cumulative,
+                                  unsigned int count, float total, const AcceptedSamples& carried,
+                                  const ScatterGrid& grid, unsigned int n, unsigned long long seed,
+                                  Candidates& candidates, Launch launch) {
     PickBuckets pick;
-    MStatus status = makePickBuckets(cumulative, count, total, pick);
-    if (!status) return status;
+    const DeviceResult buckets = makePickBuckets(cumulative, count, total, pick);
+    if (!buckets) return buckets;
     candidates.resize(n);
-    status = launchOnRandoms(seed, n, [&](float* randoms) { launch(randoms, pick); });
-    if (!status) return status;
-    status = placeCarriedSamples(carried, candidates);
-    if (!status) return status;
+    if (!launchOnRandoms(seed, n, [&](float* randoms) { launch(randoms, pick); })) return false;
+    if (!placeCarriedSamples(carried, candidates)) return false;
     return computeCellIds(grid, carried.count, candidates);
 }
 
-MStatus makeSurfaceCandidates(const DeviceMesh& mesh, const TriangleAreas& areas,
-                              const AcceptedSamples& carried, const ScatterGrid& grid,
-                              unsigned int candidateCount, unsigned long long seed,
-                              Candidates& candidates) {
+DeviceResult makeSurfaceCandidates(const DeviceMesh& mesh, const TriangleAreas& areas,
+                                   const AcceptedSamples& carried, const ScatterGrid& grid,
+                                   unsigned int candidateCount, unsigned long long seed,
+                                   Candidates& candidates) {
     const unsigned int n = candidateCount, first = carried.count;
     return makeRandomCandidates(
         areas.cumulativeArea, mesh.triangleCount, areas.totalArea, carried, grid, n, seed,
@@ -272,10 +268,10 @@ MStatus makeSurfaceCandidates(const DeviceMesh& mesh, const TriangleAreas& areas
         });
 }
 
-MStatus makeBorderEdgeCandidates(const DeviceMesh& mesh, const BorderEdges& edges,
-                                 const AcceptedSamples& carried, const ScatterGrid& grid,
-                                 unsigned int candidateCount, unsigned long long seed,
-                                 Candidates& candidates) {
+DeviceResult makeBorderEdgeCandidates(const DeviceMesh& mesh, const BorderEdges& edges,
+                                      const AcceptedSamples& carried, const ScatterGrid& grid,
+                                      unsigned int candidateCount, unsigned long long seed,
+                                      Candidates& candidates) {
     const unsigned int n = candidateCount, first = carried.count;
     return makeRandomCandidates(
         edges.cumulativeLength, edges.count, edges.totalLength, carried, grid, n, seed,

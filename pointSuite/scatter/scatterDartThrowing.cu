@@ -1,4 +1,3 @@
-#define MAYAHOST_LEGACY_DEVICE_SOURCE  // transitional: still includes the host interface
 #include <thrust/binary_search.h>
 #include <thrust/copy.h>
 #include <thrust/count.h>
@@ -16,7 +15,7 @@
 #include "common/stageTimer.h"
 #include "pointSuite/deviceFunctions.h"
 #include "pointSuite/scatter/scatterDartThrowing.h"
-#include "common/legacyDevice.h"
+#include "pointSuite/scatter/scatterSetup.h"
 
 namespace {
 constexpr unsigned int kNoSample = CellHashTable::kNoSample;
@@ -370,12 +369,12 @@ struct IsLost {
 
 // Makes the slots of the filled table those that claims in cell order give: in each bucket the
 // lowest cell numbers, in increasing order.
-MStatus orderSlotsByCell(PhaseCells& cells, gpu::DeviceBuffer<unsigned int>& tabCells,
-                         CellHashTable& table) {
+DeviceResult orderSlotsByCell(PhaseCells& cells, gpu::DeviceBuffer<unsigned int>& tabCells,
+                              CellHashTable& table) {
     const unsigned int lostCount = static_cast<unsigned int>(
         thrust::count_if(gpu::parallel, cells.sample.begin(), cells.sample.end(), IsLost()));
     if (lostCount > 0) {
-        if (!scatterMemoryFits(4ull * lostCount)) return MS::kFailure;
+        if (DeviceResult fits = checkScatterMemory(4ull * lostCount); !fits) return fits;
         gpu::DeviceBuffer<unsigned int> lostCells(lostCount);
         thrust::copy_if(gpu::parallel, thrust::counting_iterator<unsigned int>(0),
                         thrust::counting_iterator<unsigned int>(cells.count), cells.sample.begin(),
@@ -388,18 +387,18 @@ MStatus orderSlotsByCell(PhaseCells& cells, gpu::DeviceBuffer<unsigned int>& tab
     launchTwoDimensional(orderBucketSlots, static_cast<unsigned int>(table.size), 64,
                          devicePointer(table.bucketIndex), devicePointer(tabCells), table.size);
     CUDA_CALL_CHECK(cudaGetLastError());
-    return MS::kSuccess;
+    return true;
 }
 
 // The cells of the sorted candidates, their run starts and, in `table`, their slots.
-MStatus findCells(const gpu::DeviceBuffer<CellId>& pointCellId, PhaseCells& cells,
-                  gpu::DeviceBuffer<unsigned int>& tabCells, CellHashTable& table) {
+DeviceResult findCells(const gpu::DeviceBuffer<CellId>& pointCellId, PhaseCells& cells,
+                       gpu::DeviceBuffer<unsigned int>& tabCells, CellHashTable& table) {
     const unsigned int n = static_cast<unsigned int>(pointCellId.size());
     gpu::DeviceBuffer<unsigned int> aux(n);
     launchTwoDimensional(detectCells, n, 64, devicePointer(pointCellId), devicePointer(aux), n);
-    if (!kernelLaunchSucceeded("detectCells")) return MS::kFailure;
+    if (!kernelLaunchSucceeded("detectCells")) return false;
     const unsigned int cellCount = thrust::reduce(gpu::parallel, aux.begin(), aux.end(), 0u);
-    if (!scatterMemoryFits(tableBytes(cellCount))) return MS::kFailure;
+    if (DeviceResult fits = checkScatterMemory(tableBytes(cellCount)); !fits) return fits;
     cells.count = cellCount;
     cells.start.resize(cellCount);
     cells.start[0] = 0u;
@@ -478,9 +477,8 @@ CellBands bandsOfCells(const PhaseCells& cells, const ScatterGrid& grid) {
 }
 
 // Groups the cells by phase, and within a phase by band, and finds where each group starts.
-MStatus groupCellsByPhase(const ScatterGrid& grid,
-                          const thrust::device_vector<unsigned short>& phaseMap,
-                          PhaseCells& cells) {
+bool groupCellsByPhase(const ScatterGrid& grid,
+                       const thrust::device_vector<unsigned short>& phaseMap, PhaseCells& cells) {
     const unsigned int cellCount = cells.count;
     cells.bands = bandsOfCells(cells, grid);
     thrust::device_vector<unsigned short> cellPhase(cellCount);
@@ -497,7 +495,7 @@ MStatus groupCellsByPhase(const ScatterGrid& grid,
     thrust::lower_bound(gpu::parallel, cellPhase.begin(), cellPhase.end(),
                         thrust::counting_iterator<unsigned int>(0),
                         thrust::counting_iterator<unsigned int>(keys + 1), cells.bandStart.begin());
-    return MS::kSuccess;
+    return true;
 }
 
 }  // namespace
@@ -510,11 +508,12 @@ struct OccupiedRows {
     gpu::DeviceBuffer<unsigned int> rows;
 };
 
-MStatus listOccupiedRows(const ScatterGrid& grid, const PhaseCells& cells, OccupiedRows& rows) {
+DeviceResult listOccupiedRows(const ScatterGrid& grid, const PhaseCells& cells,
+                              OccupiedRows& rows) {
     const NeighbourRows offsets = makeNeighbourRows(grid);
     const unsigned int perWalk = cellsPerRowWalk(cells.count);
     const unsigned int walks = (cells.count + perWalk - 1) / perWalk;
-    if (!scatterMemoryFits(4ull * (cells.count + 1))) return MS::kFailure;
+    if (DeviceResult fits = checkScatterMemory(4ull * (cells.count + 1)); !fits) return fits;
     rows.start.resize(cells.count + 1);
     rows.start[cells.count] = 0u;
     launchOneDimensional(findOccupiedRows, walks, devicePointer(cells.key), cells.count, offsets,
@@ -522,12 +521,12 @@ MStatus listOccupiedRows(const ScatterGrid& grid, const PhaseCells& cells, Occup
     CUDA_CALL_CHECK(cudaGetLastError());
     thrust::exclusive_scan(gpu::parallel, rows.start.begin(), rows.start.end(), rows.start.begin());
     const unsigned int total = rows.start[cells.count];
-    if (!scatterMemoryFits(4ull * total)) return MS::kFailure;
+    if (DeviceResult fits = checkScatterMemory(4ull * total); !fits) return fits;
     rows.rows.resize(total);
     launchOneDimensional(findOccupiedRows, walks, devicePointer(cells.key), cells.count, offsets,
                          devicePointer(rows.start), devicePointer(rows.rows));
     CUDA_CALL_CHECK(cudaGetLastError());
-    return MS::kSuccess;
+    return true;
 }
 
 // Sorts the cell ids, stably, with the permutation as values. Most grids number their cells
@@ -546,18 +545,19 @@ void sortCellIds(gpu::DeviceBuffer<CellId>& cellIds, gpu::DeviceBuffer<unsigned 
 
 }  // namespace
 
-MStatus throwDarts(Candidates& candidates, unsigned int acceptedSamplesCount, float radius,
-                   const ScatterGrid& grid, int trials,
-                   const thrust::device_vector<unsigned short>& phaseMap, CellHashTable& table) {
+DeviceResult throwDarts(Candidates& candidates, unsigned int acceptedSamplesCount, float radius,
+                        const ScatterGrid& grid, int trials,
+                        const thrust::device_vector<unsigned short>& phaseMap,
+                        CellHashTable& table) {
     table = CellHashTable();
     const unsigned int n = candidates.count;
-    if (n == 0) return MS::kSuccess;
+    if (n == 0) return true;
     gpu::DeviceBuffer<CellId>& pointCellId = candidates.cellId;
 
     StageTimer stage("sort");
     // The permutation, the run marks, the sort's own copy of keys and values and the narrowed
     // keys.
-    if (!scatterMemoryFits(24ull * n)) return MS::kFailure;
+    if (DeviceResult fits = checkScatterMemory(24ull * n); !fits) return fits;
     gpu::DeviceBuffer<unsigned int> map(n);
     thrust::sequence(gpu::parallel, map.begin(), map.end());
     sortCellIds(pointCellId, map, grid);
@@ -565,11 +565,10 @@ MStatus throwDarts(Candidates& candidates, unsigned int acceptedSamplesCount, fl
     stage.next("hash table");
     PhaseCells cells;
     gpu::DeviceBuffer<unsigned int> tabCells;
-    MStatus status = findCells(pointCellId, cells, tabCells, table);
-    if (!status) return status;
+    const DeviceResult found = findCells(pointCellId, cells, tabCells, table);
+    if (!found) return found;
     gpu::DeviceBuffer<CellId>().swap(pointCellId);  // the cells hold their ids now
-    status = groupCellsByPhase(grid, phaseMap, cells);
-    if (!status) return status;
+    if (!groupCellsByPhase(grid, phaseMap, cells)) return false;
     if (acceptedSamplesCount > 0) {
         launchTwoDimensional(updateHashTable, cells.count, 64, devicePointer(cells.start),
                              devicePointer(cells.sample), devicePointer(cells.samplePosition),
@@ -581,15 +580,15 @@ MStatus throwDarts(Candidates& candidates, unsigned int acceptedSamplesCount, fl
 
     stage.next("dart throwing");
     // The candidates' positions in sorted order: a cell's candidates lie side by side.
-    if (!scatterMemoryFits(12ull * n)) return MS::kFailure;
+    if (DeviceResult fits = checkScatterMemory(12ull * n); !fits) return fits;
     gpu::DeviceBuffer<float> sortedPosition(3ull * n);
     launchTwoDimensional(gatherSortedPositions, n, 64, devicePointer(map),
                          devicePointer(candidates.x), devicePointer(candidates.y),
                          devicePointer(candidates.z), devicePointer(sortedPosition), n);
     CUDA_CALL_CHECK(cudaGetLastError());
     OccupiedRows rows;
-    status = listOccupiedRows(grid, cells, rows);
-    if (!status) return status;
+    const DeviceResult listed = listOccupiedRows(grid, cells, rows);
+    if (!listed) return listed;
     {
         // One short launch per trial and phase, block b on band b: queued together, so that
         // they run back to back and each band goes on once the bands beside it have.
@@ -619,5 +618,5 @@ MStatus throwDarts(Candidates& candidates, unsigned int acceptedSamplesCount, fl
                          devicePointer(cells.sample), table.size);
     CUDA_CALL_CHECK(cudaGetLastError());
     table.samples.swap(tabCells);
-    return MS::kSuccess;
+    return true;
 }

@@ -1,4 +1,3 @@
-#define MAYAHOST_LEGACY_DEVICE_SOURCE  // transitional: still includes the host interface
 #include "pointSuite/scatter/scatterExtraction.h"
 
 #include <thrust/copy.h>
@@ -9,7 +8,6 @@
 #include "pointSuite/deviceFunctions.h"
 #include "common/deviceLaunch.h"
 #include "pointSuite/scatter/scatterSetup.h"
-#include "common/legacyDevice.h"
 
 namespace {
 
@@ -41,17 +39,17 @@ __global__ void copyAcceptedSamples(float* acceptedSamples, float* acceptedSampl
     acceptedSamplesTri[i] = triId[s];
 }
 
-MStatus extractAcceptedSamples(const CellHashTable& table, const Candidates& candidates,
-                               AcceptedSamples& samples) {
+DeviceResult extractAcceptedSamples(const CellHashTable& table, const Candidates& candidates,
+                                    AcceptedSamples& samples) {
     samples = AcceptedSamples();
     const unsigned int slots = CellHashTable::kSlots * static_cast<unsigned int>(table.size);
-    if (slots == 0) return MS::kSuccess;
+    if (slots == 0) return true;
     const unsigned int count = static_cast<unsigned int>(thrust::count_if(
         gpu::parallel, table.samples.begin(), table.samples.end(), HoldsSample()));
-    if (count == 0) return MS::kSuccess;
+    if (count == 0) return true;
     // The sample numbers, the accepted arrays and the compaction's scratch.
-    if (!scatterMemoryFits(28ull * count + 8ull * std::min(slots, kSlotsPerPass)))
-        return MS::kFailure;
+    const unsigned long long bytes = 28ull * count + 8ull * std::min(slots, kSlotsPerPass);
+    if (DeviceResult fits = checkScatterMemory(bytes); !fits) return fits;
     gpu::DeviceBuffer<unsigned int> sampleIds(count);
     auto written = sampleIds.begin();
     for (unsigned int first = 0; first < slots; first += std::min(slots - first, kSlotsPerPass)) {
@@ -70,5 +68,5 @@ MStatus extractAcceptedSamples(const CellHashTable& table, const Candidates& can
                          devicePointer(candidates.u), devicePointer(candidates.v),
                          devicePointer(candidates.triId), count);
     CUDA_CALL_CHECK(cudaGetLastError());
-    return MS::kSuccess;
+    return true;
 }

@@ -1,4 +1,3 @@
-#define MAYAHOST_LEGACY_DEVICE_SOURCE  // transitional: still includes the host interface
 // Mesh preparation of the scatter node: areas, border edges and lengths, in the mark, scan and
 // compact style (sort, mark what to keep, exclusive running sum of the marks, and each kept entry
 // writes itself to its scanned position).
@@ -10,8 +9,8 @@
 
 #include "pointSuite/deviceFunctions.h"
 #include "common/deviceLaunch.h"
+#include "common/gpuServices.h"
 #include "common/restoreOrder.h"
-#include "common/legacyDevice.h"
 
 // Area of triangle i; 0 where a state mask is given and marks the triangle off.
 __global__ void calculateArea(const float* points, const unsigned int* triIds, float* areas,
@@ -84,25 +83,25 @@ __global__ void calculateLength(const float* points, const unsigned int* edgeIdA
     lengths[i] = sqrtf(dx * dx + dy * dy + dz * dz);
 }
 
-MStatus computeTriangleAreas(const DeviceMesh& mesh, TriangleAreas& out) {
+bool computeTriangleAreas(const DeviceMesh& mesh, TriangleAreas& out) {
     const unsigned int triangleCount = mesh.triangleCount;
     out.areas.resize(triangleCount);
     out.cumulativeArea.resize(triangleCount);
     out.totalArea = 0.0f;
-    if (triangleCount == 0) return MS::kSuccess;
+    if (triangleCount == 0) return true;
     launchOneDimensional(calculateArea, triangleCount, devicePointer(mesh.points), devicePointer(mesh.triangles),
                          devicePointer(out.areas), static_cast<const unsigned char*>(nullptr),
                          triangleCount);
     CUDA_CALL_CHECK(cudaGetLastError());
     thrust::inclusive_scan(out.areas.begin(), out.areas.end(), out.cumulativeArea.begin());
     out.totalArea = out.cumulativeArea[triangleCount - 1];
-    return MS::kSuccess;
+    return true;
 }
 
-MStatus findBorderEdges(const DeviceMesh& mesh, BorderEdges& out) {
+bool findBorderEdges(const DeviceMesh& mesh, BorderEdges& out) {
     out = BorderEdges();
     const unsigned int triangleCount = mesh.triangleCount;
-    if (triangleCount == 0) return MS::kSuccess;
+    if (triangleCount == 0) return true;
     const unsigned int edgeCount = 3 * triangleCount;
 
     thrust::device_vector<unsigned int> edgePointA(edgeCount), edgePointB(edgeCount),
@@ -143,7 +142,7 @@ MStatus findBorderEdges(const DeviceMesh& mesh, BorderEdges& out) {
     const unsigned int last = uniqueEdge[edgeCount - 1];
     thrust::exclusive_scan(uniqueEdge.begin(), uniqueEdge.end(), uniqueEdge.begin());
     const unsigned int count = static_cast<unsigned int>(uniqueEdge[edgeCount - 1]) + last;
-    if (count == 0) return MS::kSuccess;
+    if (count == 0) return true;
 
     out.edgeA.resize(count);
     out.edgeB.resize(count);
@@ -166,5 +165,5 @@ MStatus findBorderEdges(const DeviceMesh& mesh, BorderEdges& out) {
     thrust::inclusive_scan(out.lengths.begin(), out.lengths.end(), out.cumulativeLength.begin());
     out.count = count;
     out.totalLength = out.cumulativeLength[count - 1];
-    return MS::kSuccess;
+    return true;
 }

@@ -1,4 +1,3 @@
-#define MAYAHOST_LEGACY_DEVICE_SOURCE  // transitional: still includes the host interface
 #include "pointSuite/scatter/scatterSetup.h"
 
 #include <cmath>
@@ -6,7 +5,6 @@
 #include "common/gpuServices.h"
 #include "common/gridOrigin.h"
 #include "pointSuite/deviceFunctions.h"
-#include "common/legacyDevice.h"
 
 bool makeScatterGrid(float radius, const GridFrame& frame, ScatterGrid& grid, double* cellCount) {
     const float cellSize = static_cast<float>(static_cast<double>(radius) / std::sqrt(3.0));
@@ -70,6 +68,6 @@ std::string findMeshProblem(const float* points, unsigned int vertexCount,
     return std::string();
 }
 
-bool scatterMemoryFits(unsigned long long bytes) {
-    return deviceMemoryFits(bytes, "Not enough memory on GPU");
+DeviceResult checkScatterMemory(unsigned long long bytes) {
+    return checkDeviceMemory(bytes, "Not enough memory on GPU");
 }

@@ -1,11 +1,14 @@
 #pragma once
-// Host-side settings and checks of the scatter node: its grid, its trial count, the candidate
-// count of a phase, the check of the mesh it samples and its device-memory check.
+// Settings and checks of the scatter node, for its compute and its device side alike: its grid,
+// its trial count, the candidate count of a phase, the check of the mesh it samples and its
+// device-memory check. Plain types only.
 #include <cmath>
 #include <string>
 
-#include "pointSuite/deviceFunctions.h"
-#include "common/legacyDevice.h"
+#include "common/deviceResult.h"
+
+// The hashed grid (pointSuite/deviceFunctions.h), which only device sources build.
+struct ScatterGrid;
 
 // An axis-aligned frame, grown corner by corner and point by point; empty (min above max) until
 // one is included. lowestPoint is the lower corner of the points alone.
@@ -71,6 +74,6 @@ CandidateCount randomCandidateCount(float measure, float unit, int multiplier,
 std::string findMeshProblem(const float* points, unsigned int vertexCount,
                             const int* triangleVertices, unsigned int length);
 
-// The scatter node's device-memory check: false, after showing "Not enough memory on GPU" as an
-// error, when `bytes` do not fit in the free device memory.
-bool scatterMemoryFits(unsigned long long bytes);
+// The scatter node's device-memory check: a failure with the error "Not enough memory on GPU" when
+// `bytes` do not fit in the free device memory.
+DeviceResult checkScatterMemory(unsigned long long bytes);

@@ -1,8 +1,7 @@
-#define MAYAHOST_LEGACY_DEVICE_SOURCE  // transitional: still includes the host interface
 // The stages of the scatter node run one by one on hand-made inputs: the device helpers, the
 // settings, mesh preparation, candidates, dart throwing, extraction and normals.
 #include <gtest/gtest.h>
-#include <maya/MFnMesh.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "gpu/gpuTesting.h"
+#include "hostTriangulation.h"
 #include "pointSuite/deviceFunctions.h"
 #include "pointSuite/meshNormals.h"
 #include "pointSuite/scatter/scatterCandidates.h"
@@ -22,9 +22,12 @@
 #include "pointSuite/scatter/scatterExtraction.h"
 #include "pointSuite/scatter/scatterMeshPreparation.h"
 #include "pointSuite/scatter/scatterSetup.h"
-#include "shapes.h"
 
 namespace {
+
+struct Point {
+    float x, y, z;
+};
 
 constexpr unsigned int kNoSample = CellHashTable::kNoSample;
 const std::vector<unsigned short> kPhaseMap = {0,  15, 24, 11, 25, 9,  23, 19, 22, 5,  16, 3, 26, 18,
@@ -40,26 +43,8 @@ DeviceMesh deviceMesh(const std::vector<float>& points, const std::vector<unsign
     return mesh;
 }
 
-// The shape triangulated by the host.
-struct HostMesh {
-    std::vector<float> points;
-    std::vector<unsigned int> triangles;
-};
-
-HostMesh triangulate(const shapes::Shape& shape) {
-    MStatus status;
-    MFnMesh fn(shapes::meshData(shape, &status));
-    EXPECT_TRUE(status);
-    MIntArray counts, vertices;
-    EXPECT_TRUE(fn.getTriangles(counts, vertices));
-    HostMesh mesh;
-    for (const shapes::Point& p : shape.points) mesh.points.insert(mesh.points.end(), {p.x, p.y, p.z});
-    for (unsigned int k = 0; k < vertices.length(); ++k) mesh.triangles.push_back(vertices[k]);
-    return mesh;
-}
-
 // The grid of radius r over the frame from `min` to `max`.
-ScatterGrid gridOver(float r, shapes::Point min, shapes::Point max) {
+ScatterGrid gridOver(float r, Point min, Point max) {
     GridFrame frame;
     frame.include(min.x, min.y, min.z);
     frame.include(max.x, max.y, max.z);
@@ -69,10 +54,10 @@ ScatterGrid gridOver(float r, shapes::Point min, shapes::Point max) {
 }
 
 // Candidates at the given points, all on triangle 0 at (0, 0), with their cells in `grid`.
-Candidates candidatesAt(const std::vector<shapes::Point>& points, const ScatterGrid& grid) {
+Candidates candidatesAt(const std::vector<Point>& points, const ScatterGrid& grid) {
     std::vector<float> x, y, z;
     std::vector<CellId> cells;
-    for (const shapes::Point& p : points) {
+    for (const Point& p : points) {
         x.push_back(p.x), y.push_back(p.y), z.push_back(p.z);
         cells.push_back(cellIdOf(p.x, p.y, p.z, grid));
     }
@@ -96,7 +81,7 @@ std::vector<unsigned int> acceptedOf(const CellHashTable& table) {
     return accepted;
 }
 
-std::vector<unsigned int> throwDartsAt(const std::vector<shapes::Point>& points, unsigned int carried,
+std::vector<unsigned int> throwDartsAt(const std::vector<Point>& points, unsigned int carried,
                                        float r, int trials, CellHashTable* tableOut = nullptr) {
     const ScatterGrid grid = gridOver(r, {-20, -20, -20}, {20, 20, 20});
     Candidates candidates = candidatesAt(points, grid);
@@ -500,13 +485,13 @@ TEST(DartThrowing, DistancesOfTheRadiusOrLessAreRefused) {
 
 TEST(DartThrowing, OnlyTheFirstTrialsCandidatesOfACellAreTried) {
     // Candidates 1 and 2 share a cell; 1 lies within r of the carried sample 0, 2 does not.
-    const std::vector<shapes::Point> points = {{-1.2f, 0, 0}, {-0.3f, 0, 0}, {0.15f, 0, 0}};
+    const std::vector<Point> points = {{-1.2f, 0, 0}, {-0.3f, 0, 0}, {0.15f, 0, 0}};
     EXPECT_EQ(throwDartsAt(points, 1, 1.0f, 1), (std::vector<unsigned int>{0}));
     EXPECT_EQ(throwDartsAt(points, 1, 1.0f, 2), (std::vector<unsigned int>{0, 2}));
 }
 
 TEST(DartThrowing, CarriedSamplesStayAndRefuseNewCandidatesNearThem) {
-    const std::vector<shapes::Point> points = {
+    const std::vector<Point> points = {
         {0, 0, 0}, {3, 0, 0}, {0.5f, 0, 0}, {0, 0.9f, 0}, {3, 0, 0.2f}, {6, 0, 0}};
     EXPECT_EQ(throwDartsAt(points, 2, 1.0f, 5), (std::vector<unsigned int>{0, 1, 5}));
 }
@@ -514,7 +499,7 @@ TEST(DartThrowing, CarriedSamplesStayAndRefuseNewCandidatesNearThem) {
 TEST(DartThrowing, ASixthCellInAFullBucketIsLost) {
     // Six cells far apart whose ids all fall in bucket 0 of a table of 4 * 6 buckets.
     const ScatterGrid grid = gridOver(1.0f, {0, 0, 0}, {100, 0, 100});
-    std::vector<shapes::Point> points;
+    std::vector<Point> points;
     std::vector<unsigned int> cells;
     for (unsigned int i = 0; i < 6; ++i) {
         points.push_back({10.0f * i, 0, 0});
@@ -540,7 +525,7 @@ TEST(DartThrowing, FullBucketsKeepTheirLowestCellsInOrderAtAnyThreadCount) {
     const unsigned int buckets = 3000, perBucket = 7, cellCount = buckets * perBucket;
     const unsigned int size = 4 * cellCount;
     const ScatterGrid grid = gridOver(1.0f, {0, 0, 0}, {1000, 0, 1000});
-    std::vector<shapes::Point> points;
+    std::vector<Point> points;
     std::vector<CellId> cells;
     for (unsigned int j = 0; j < perBucket; ++j) {
         for (unsigned int b = 0; b < buckets; ++b) {
@@ -596,7 +581,7 @@ TEST(DartThrowing, TheResultIsTheSameOnAnyNumberOfThreads) {
     } clouds[] = {{"cube", 4, 0.05f, false}, {"flat", 4, 0.02f, true}, {"few cells", 2, 0.1f, false}};
     for (const auto& cloud : clouds) {
         SCOPED_TRACE(cloud.name);
-        std::vector<shapes::Point> points;
+        std::vector<Point> points;
         for (int i = 0; i < 200000; ++i) {
             const float x = cloud.extent * next(), y = cloud.extent * next();
             points.push_back({x, cloud.flat ? 0.5f : y, cloud.extent * next()});
@@ -643,11 +628,44 @@ TEST(Extraction, OccupiedSlotsComeOutInSlotOrderUpToTheLastSlot) {
     EXPECT_EQ(samples.count, 0u);
 }
 
+// ---- device memory
+
+#if defined(GPU_BACKEND_CPU)
+TEST(ScatterStages, AStageShortOfDeviceMemoryAnswersTheErrorForTheComputeToShow) {
+    const std::vector<float> points = {0, 0, 0, 1, 0, 0, 1, 0, -1, 0, 0, -1};
+    const DeviceMesh mesh = deviceMesh(points, {0, 1, 2, 0, 2, 3});
+    TriangleAreas areas;
+    ASSERT_TRUE(computeTriangleAreas(mesh, areas));
+    const ScatterGrid grid = gridOver(0.1f, {0, 0, -1}, {1, 0, 0});
+    const std::vector<Point> at = {{0.2f, 0, -0.2f}, {0.7f, 0, -0.7f}};
+    const thrust::device_vector<unsigned short> phaseMap(kPhaseMap.begin(), kPhaseMap.end());
+    Candidates thrown = candidatesAt(at, grid);
+    CellHashTable table;
+    ASSERT_TRUE(throwDarts(thrown, 0, 0.1f, grid, 1, phaseMap, table));
+
+    Candidates surface, fresh = candidatesAt(at, grid);
+    CellHashTable freshTable;
+    AcceptedSamples samples;
+    setenv("GPU_MEMORY_LIMIT", "1K", 1);
+    const std::pair<const char*, DeviceResult> results[] = {
+        {"surface candidates",
+         makeSurfaceCandidates(mesh, areas, AcceptedSamples(), grid, 100, 7, surface)},
+        {"dart throwing", throwDarts(fresh, 0, 0.1f, grid, 1, phaseMap, freshTable)},
+        {"extraction", extractAcceptedSamples(table, thrown, samples)},
+    };
+    unsetenv("GPU_MEMORY_LIMIT");
+    for (const auto& [stage, result] : results) {
+        EXPECT_FALSE(result) << stage;
+        EXPECT_EQ(result.error(), "Not enough memory on GPU") << stage;
+        EXPECT_FALSE(result.isLaunchFailure()) << stage;
+    }
+}
+#endif
+
 // ---- normals
 
 TEST(MeshNormals, SamplesBlendTheMeanFaceNormalsOfTheirCorners) {
-    for (const shapes::Shape& shape : {shapes::grid(2, 2, 2, 2), shapes::cube(2)}) {
-        const HostMesh host = triangulate(shape);
+    for (const TriangulatedMesh& host : {triangulatedGrid(2, 2, 2, 2), triangulatedCube(2)}) {
         const DeviceMesh mesh = deviceMesh(host.points, host.triangles);
         const unsigned int triangleCount = mesh.triangleCount;
         // Brute force: per vertex, the mean of its triangles' unit face normals.

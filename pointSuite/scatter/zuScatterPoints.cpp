@@ -1,4 +1,3 @@
-#define MAYAHOST_LEGACY_DEVICE_SOURCE  // transitional: still includes the host interface
 #include "pointSuite/scatter/zuScatterPoints.h"
 
 #include <maya/MFloatPointArray.h>
@@ -12,28 +11,22 @@
 #include <maya/MIntArray.h>
 #include <maya/MVectorArray.h>
 
-#include <gpu/launch.h>
-
 #include <cmath>
 #include <cstdio>
 #include <exception>
 #include <iostream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/boxInput.h"
+#include "common/deviceMemory.h"
 #include "common/inputChecks.h"
 #include "common/nodeAttributes.h"
 #include "common/stageTimer.h"
 #include "common/statusCheck.h"
-#include "pointSuite/meshNormals.h"
-#include "pointSuite/scatter/scatterBuffers.h"
-#include "pointSuite/scatter/scatterCandidates.h"
-#include "pointSuite/scatter/scatterDartThrowing.h"
-#include "pointSuite/scatter/scatterExtraction.h"
-#include "pointSuite/scatter/scatterMeshPreparation.h"
+#include "pointSuite/scatter/scatterPipeline.h"
 #include "pointSuite/scatter/scatterSetup.h"
-#include "common/legacyDevice.h"
 
 const MTypeId zuScatterPoints::id(0xB2);
 
@@ -63,18 +56,12 @@ MObject zuScatterPoints::scatterOnSurface;
 namespace {
 
 const char kNodeName[] = "zuScatterPoints";
-// pi as the single-precision constant.
-constexpr float kPi = 3.14159274f;
 
-enum class Phase { kVertices = 1, kBorderEdges = 2, kSurface = 3 };
-
-// The inputs compute reads besides the mesh.
-struct ScatterSettings {
-    float radius = 1.0f;
-    bool computeNormal = true;
+// The inputs compute reads besides the mesh: what the phases sample with, the phases asked for
+// and the box.
+struct ScatterSettings : ScatterSampling {
     bool onVertices = false, onBorderEdges = false, onSurface = true;
     BoxCorners box;
-    int seed = 0, multiplier = 1, trials = 1;
 };
 
 // The node's boundingBox compound and its parts.
@@ -108,7 +95,7 @@ bool checkConnectedValues(const MObject& node, const ScatterSettings& settings) 
 // they were given) and the bounds of the mesh's points. A grid with more cells than ids is
 // refused, naming the radius and the frame.
 bool makeGrid(const MObject& node, const ScatterSettings& settings,
-              const std::vector<float>& points, ScatterGrid& grid) {
+              const std::vector<float>& points, ScatterPipeline& device) {
     GridFrame frame;
     frame.include(settings.box.minX, settings.box.minY, settings.box.minZ);
     // The box's maximum y is unread.
@@ -116,7 +103,7 @@ bool makeGrid(const MObject& node, const ScatterSettings& settings,
     for (size_t i = 0; i + 2 < points.size(); i += 3)
         frame.includePoint(points[i], points[i + 1], points[i + 2]);
     double cells = 0.0;
-    if (makeScatterGrid(settings.radius, frame, grid, &cells)) return true;
+    if (device.makeGrid(settings.radius, frame, &cells)) return true;
     char text[320];
     std::snprintf(text, sizeof text,
                   ": a radius of %g over the box from (%g, %g, %g) to (%g, %g, %g) (with the "
@@ -144,27 +131,6 @@ MStatus createOutputArrays(MFnArrayAttrsData& set, bool withNormals) {
     }
     return MS::kSuccess;
 }
-
-// The mesh as the phases sample it: host and device copies, areas and border edges.
-struct ScatterMesh {
-    std::vector<float> hostPoints;           // x, y, z per vertex
-    std::vector<unsigned int> hostTriangles;  // the triangle vertex list
-    DeviceMesh device;
-    TriangleAreas areas;
-    BorderEdges edges;
-
-    // Once on the device, the host copies serve only the vertex phase's candidates.
-    void releaseHostCopies() {
-        std::vector<float>().swap(hostPoints);
-        std::vector<unsigned int>().swap(hostTriangles);
-    }
-};
-
-// The accepted samples of the last phase on the host, with their normals when asked for.
-struct HostSamples {
-    std::vector<float> positions, uv, normals;
-    std::vector<unsigned int> triangles;
-};
 
 // The mesh's points (x, y, z per vertex) and triangle vertex list on the host, checked. Shows
 // why a mesh is refused.
@@ -198,85 +164,39 @@ MStatus readMesh(const MFnMesh& meshFn, std::vector<float>& hostPoints,
     return MS::kSuccess;
 }
 
-// The device copies of the mesh.
-MStatus uploadMesh(MDataBlock& block, const std::vector<float>& hostPoints,
-                   const std::vector<unsigned int>& hostTriangles, DeviceMesh& mesh) {
-    if (!scatterMemoryFits(4ull * hostPoints.size())) return MS::kFailure;
-    // An empty range is not copied: its begin is no element.
-    if (!hostPoints.empty()) mesh.points.assign(hostPoints.begin(), hostPoints.end());
-    mesh.vertexCount = static_cast<unsigned int>(hostPoints.size() / 3);
-    if (!scatterMemoryFits(4ull * hostTriangles.size())) return MS::kFailure;
-    if (!hostTriangles.empty()) mesh.triangles.assign(hostTriangles.begin(), hostTriangles.end());
-    mesh.triangleCount = static_cast<unsigned int>(hostTriangles.size() / 3);
+// Uploads the mesh and prepares its distributions. `tiny` tells that its area is below 0.0001,
+// so that there is nothing to scatter on; a border-edge phase asked for is dropped
+// (onBorderEdges cleared) when the mesh has no border edge or their length is below 0.0001.
+MStatus prepareMesh(MDataBlock& block, std::vector<float>& points,
+                    std::vector<unsigned int>& triangles, bool& onBorderEdges,
+                    ScatterPipeline& device, bool& tiny) {
+    MStatus status = showDeviceResult(device.uploadMesh(std::move(points), std::move(triangles)));
+    if (!status) return status;
     readInput(block, zuScatterPoints::partial).asBool();
-    return MS::kSuccess;
-}
-
-// The candidates of one phase, after the `carried` samples of the phases before it.
-MStatus makeCandidates(Phase phase, const ScatterSettings& settings, const ScatterGrid& grid,
-                       const ScatterMesh& mesh, const AcceptedSamples& carried,
-                       Candidates& candidates) {
-    const TriangleAreas& areas = mesh.areas;
-    const BorderEdges& edges = mesh.edges;
-    const float discArea = kPi * settings.radius * settings.radius;
-    CandidateCount count;
-    if (phase == Phase::kVertices) {
-        count = vertexCandidateCount(carried.count, mesh.device.vertexCount);
-    } else if (phase == Phase::kBorderEdges) {
-        count = randomCandidateCount(edges.totalLength, settings.radius, settings.multiplier,
-                                     carried.count);
-    } else {
-        count = randomCandidateCount(areas.totalArea, discArea, settings.multiplier,
-                                     carried.count);
-    }
-    if (count.capped)
-        MGlobal::displayWarning("Reached maximum randoms number, undersampling can occur");
-    // Six arrays of 4 bytes and the cell id of 8 per candidate, and the random table of a random
-    // phase.
-    const unsigned long long perCandidate = phase == Phase::kVertices ? 32 : 36;
-    if (!scatterMemoryFits(perCandidate * count.count + 8)) return MS::kFailure;
-    const unsigned long long seed = static_cast<unsigned long long>(settings.seed);
-    if (phase == Phase::kVertices)
-        return makeVertexCandidates(mesh.hostPoints, mesh.hostTriangles, carried, grid,
-                                    count.count, candidates);
-    if (phase == Phase::kBorderEdges)
-        return makeBorderEdgeCandidates(mesh.device, edges, carried, grid, count.count, seed,
-                                        candidates);
-    return makeSurfaceCandidates(mesh.device, areas, carried, grid, count.count, seed,
-                                 candidates);
-}
-
-// Uploads the mesh (read into `mesh`) and prepares its distributions. `tiny` tells that its area
-// is below 0.0001, so that there is nothing to scatter on; a border-edge phase asked for is
-// dropped (onBorderEdges cleared) when the mesh has no border edge or their length is below
-// 0.0001.
-MStatus prepareMesh(MDataBlock& block, bool& onBorderEdges, ScatterMesh& mesh, bool& tiny) {
-    MStatus status = uploadMesh(block, mesh.hostPoints, mesh.hostTriangles, mesh.device);
+    float totalArea = 0.0f;
+    status = showDeviceResult(device.computeAreas(totalArea));
     if (!status) return status;
-    if (!scatterMemoryFits(8ull * mesh.device.triangleCount)) return MS::kFailure;
-    status = computeTriangleAreas(mesh.device, mesh.areas);
-    if (!status) return status;
-    if (!std::isfinite(mesh.areas.totalArea)) {
+    if (!std::isfinite(totalArea)) {
         MGlobal::displayError(MString(kNodeName) + ": inMesh is too large to scatter on");
         return MS::kFailure;
     }
-    tiny = mesh.areas.totalArea < 0.0001f;
+    tiny = totalArea < 0.0001f;
     if (tiny || !onBorderEdges) return MS::kSuccess;
-    // Per edge of a triangle: five edge arrays, the sort order, its scratch and the marks (36
-    // bytes), and at most as many border edges with their lengths (20).
-    if (!scatterMemoryFits(56ull * 3 * mesh.device.triangleCount)) return MS::kFailure;
-    status = findBorderEdges(mesh.device, mesh.edges);
+    unsigned int edgeCount = 0;
+    float edgeLength = 0.0f;
+    status = showDeviceResult(device.findBorderEdges(edgeCount, edgeLength));
     if (!status) return status;
-    if (mesh.edges.count == 0 || !(mesh.edges.totalLength >= 0.0001f)) onBorderEdges = false;
+    if (edgeCount == 0 || !(edgeLength >= 0.0001f)) onBorderEdges = false;
     return MS::kSuccess;
 }
 
 // The phases to run, in their fixed order.
-MStatus planPhases(const ScatterSettings& settings, bool onBorderEdges, std::vector<Phase>& phases) {
+MStatus planPhases(const ScatterSettings& settings, bool onBorderEdges,
+                   std::vector<ScatterPhase>& phases) {
     const int asked = int(settings.onVertices) + int(onBorderEdges) + int(settings.onSurface);
-    if (settings.onVertices) phases.push_back(Phase::kVertices);
-    if (onBorderEdges) phases.push_back(Phase::kBorderEdges);
-    if (settings.onSurface) phases.push_back(Phase::kSurface);
+    if (settings.onVertices) phases.push_back(ScatterPhase::kVertices);
+    if (onBorderEdges) phases.push_back(ScatterPhase::kBorderEdges);
+    if (settings.onSurface) phases.push_back(ScatterPhase::kSurface);
     if (static_cast<int>(phases.size()) != asked) {
         MGlobal::displayError("drawModeArray length does not match draw count");
         return MS::kFailure;
@@ -286,7 +206,7 @@ MStatus planPhases(const ScatterSettings& settings, bool onBorderEdges, std::vec
 
 // Writes the samples (and their normals, when given) to the output arrays in sample order,
 // releasing each host array once it is written.
-void fillOutputArrays(HostSamples& samples, bool withNormals, MFnArrayAttrsData& set) {
+void fillOutputArrays(ScatterSamples& samples, bool withNormals, MFnArrayAttrsData& set) {
     const unsigned int count = static_cast<unsigned int>(samples.triangles.size());
     auto fillVectors = [count](MVectorArray array, std::vector<float>& values, int width) {
         array.setLength(count);  // the array shares its storage with the set
@@ -310,67 +230,8 @@ void fillOutputArrays(HostSamples& samples, bool withNormals, MFnArrayAttrsData&
     std::vector<unsigned int>().swap(samples.triangles);
 }
 
-// The device array's values on the host; the device array is released.
-template <typename T, typename Allocator>
-std::vector<T> moveToHost(thrust::device_vector<T, Allocator>& values) {
-    std::vector<T> host;
-    download(values, host);
-    thrust::device_vector<T, Allocator>().swap(values);
-    return host;
-}
-
-// Runs the phases in order, each keeping the samples of the ones before it, and brings the last
-// phase's samples (and their normals) to the host.
-MStatus runPhases(const std::vector<Phase>& phases, const ScatterSettings& settings,
-                  const ScatterGrid& grid, const std::vector<unsigned short>& phaseMap,
-                  ScatterMesh& mesh, StageTimer& stage, HostSamples& result) {
-    const thrust::device_vector<unsigned short> devicePhaseMap(phaseMap.begin(), phaseMap.end());
-    AcceptedSamples samples;
-    Candidates candidates;
-    CellHashTable table;
-    MStatus status;
-    for (size_t p = 0; p < phases.size(); ++p) {
-        if (p > 0) {
-            stage.next("extraction");
-            status = extractAcceptedSamples(table, candidates, samples);
-            if (!status) return status;
-            table = CellHashTable();
-            candidates.release();
-        }
-        stage.next("candidates");
-        status = makeCandidates(phases[p], settings, grid, mesh, samples, candidates);
-        if (!status) return status;
-        mesh.releaseHostCopies();
-        stage.next(nullptr);  // the dart throwing times its own stages
-        status = throwDarts(candidates, samples.count, settings.radius, grid, settings.trials,
-                            devicePhaseMap, table);
-        if (!status) return status;
-    }
-    stage.next("extraction");
-    status = extractAcceptedSamples(table, candidates, samples);
-    if (!status) return status;
-    table = CellHashTable();
-    candidates.release();
-
-    if (settings.computeNormal) {
-        stage.next("normals");
-        const DeviceMesh& device = mesh.device;
-        // Face, corner and vertex arrays with the corner sort's scratch, and the sample normals.
-        const unsigned long long bytes = 72ull * device.triangleCount +
-                                         20ull * device.vertexCount + 12ull * samples.count;
-        if (!scatterMemoryFits(bytes)) return MS::kFailure;
-        thrust::device_vector<float> normals(3ull * samples.count);
-        if (!computeSampleNormals(devicePointer(device.points), device.vertexCount,
-                                  devicePointer(device.triangles), device.triangleCount,
-                                  devicePointer(samples.triangles), devicePointer(samples.uv),
-                                  samples.count, devicePointer(normals)))
-            return MS::kFailure;
-        result.normals = moveToHost(normals);
-    }
-    result.positions = moveToHost(samples.positions);
-    result.uv = moveToHost(samples.uv);
-    result.triangles = moveToHost(samples.triangles);
-    return MS::kSuccess;
+void warnCandidatesCapped() {
+    MGlobal::displayWarning("Reached maximum randoms number, undersampling can occur");
 }
 
 MStatus setOutput(MDataBlock& block, MDataHandle& output, const MObject& data, const MPlug& plug) {
@@ -403,13 +264,11 @@ void* zuScatterPoints::creator() { return new zuScatterPoints; }
 
 MStatus zuScatterPoints::compute(const MPlug& plug, MDataBlock& block) {
     if (plug != outPoints) return MS::kUnknownParameter;
-    return guardedCompute(kNodeName, [&] {
-        const gpu::ShortTurns turns;  // many short launches: wait for them in short turns
-        return scatter(plug, block);
-    });
+    return guardedCompute(kNodeName, [&] { return scatter(plug, block); });
 }
 
 MStatus zuScatterPoints::scatter(const MPlug& plug, MDataBlock& block) {
+    ScatterPipeline device;  // the device work of this compute, whose launches it waits for
     MStatus status;
     MDataHandle meshHandle = block.inputValue(inMesh, &status);
     STATUS_RETURN_ON_ERROR(status, "getting inMesh");
@@ -441,25 +300,26 @@ MStatus zuScatterPoints::scatter(const MPlug& plug, MDataBlock& block) {
     if (!status) return status;
 
     StageTimer stage("mesh preparation");  // stages are timed only for benchmarks
-    ScatterMesh mesh;
-    status = readMesh(meshFn, mesh.hostPoints, mesh.hostTriangles);
+    std::vector<float> points;
+    std::vector<unsigned int> triangles;
+    status = readMesh(meshFn, points, triangles);
     if (!status) return status;
-    ScatterGrid grid;
-    if (!makeGrid(thisMObject(), settings, mesh.hostPoints, grid)) return MS::kFailure;
+    if (!makeGrid(thisMObject(), settings, points, device)) return MS::kFailure;
     bool tiny = false, onBorderEdges = settings.onBorderEdges;
-    status = prepareMesh(block, onBorderEdges, mesh, tiny);
+    status = prepareMesh(block, points, triangles, onBorderEdges, device, tiny);
     if (!status) return status;
     if (tiny) {
         block.setClean(plug);  // nothing to scatter on: the output stays as it was
         return MS::kSuccess;
     }
-    std::vector<Phase> phases;
+    std::vector<ScatterPhase> phases;
     status = planPhases(settings, onBorderEdges, phases);
     if (!status) return status;
     if (phases.empty()) return setEmptyOutput(block, output, plug);
 
-    HostSamples samples;
-    status = runPhases(phases, settings, grid, phaseMap, mesh, stage, samples);
+    ScatterSamples samples;
+    status = showDeviceResult(
+        device.runPhases(phases, settings, phaseMap, stage, warnCandidatesCapped, samples));
     if (!status) return status;
     stage.next("output arrays");
     fillOutputArrays(samples, settings.computeNormal, outputSet);
