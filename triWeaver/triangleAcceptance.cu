@@ -1,8 +1,6 @@
-#define MAYAHOST_LEGACY_DEVICE_SOURCE  // transitional: still includes the host interface
 // Triangle acceptance: the kept triples' edges and, per edge, the corners opposite it in the
 // other triples; a triple is accepted when its circumcircle is small enough and holds none of
 // those test points.
-#include <maya/MGlobal.h>
 #include <gpu/thrust.h>
 #include <thrust/copy.h>
 #include <thrust/scan.h>
@@ -195,54 +193,54 @@ struct EdgeLookup {
 };
 
 // The lookup of the sorted edge keys, which stood at entry[i] before the sort.
-MStatus buildEdgeLookup(const gpu::DeviceBuffer<unsigned long long>& edgeKey,
-                        const gpu::DeviceBuffer<unsigned int>& entry, EdgeLookup& lookup) {
+DeviceResult buildEdgeLookup(const gpu::DeviceBuffer<unsigned long long>& edgeKey,
+                             const gpu::DeviceBuffer<unsigned int>& entry, EdgeLookup& lookup) {
     const unsigned int n = static_cast<unsigned int>(edgeKey.size());
-    if (!weaverMemoryFits(8ull * n)) return MS::kFailure;
+    if (DeviceResult fits = weaverMemoryFits(8ull * n); !fits) return fits;
     thrust::device_vector<unsigned int> runNumber(n, 0u);
     launchTwoDimensional(detectEdgeRunStarts, n, 128, devicePointer(runNumber),
                          devicePointer(edgeKey), n);
-    if (!kernelLaunchSucceededOrShow("detectEdgeRunStarts")) return MS::kFailure;
+    if (DeviceResult launched = launchResult("detectEdgeRunStarts"); !launched) return launched;
     thrust::inclusive_scan(gpu::parallel, runNumber.begin(), runNumber.end(), runNumber.begin());
     const unsigned int e = static_cast<unsigned int>(runNumber[n - 1]) + 1;
-    if (!weaverMemoryFits(4ull * e)) return MS::kFailure;
+    if (DeviceResult fits = weaverMemoryFits(4ull * e); !fits) return fits;
     lookup.runStart.resize(e);
     launchTwoDimensional(moveEdgeRunStarts, n, 128, devicePointer(lookup.runStart),
                          devicePointer(runNumber), n);
-    if (!kernelLaunchSucceededOrShow("moveEdgeRunStarts")) return MS::kFailure;
+    if (DeviceResult launched = launchResult("moveEdgeRunStarts"); !launched) return launched;
     lookup.runStart[0] = 0;
     lookup.edgeCount = e;
     lookup.runOfEntry.resize(n);
     launchTwoDimensional(numberEdgesByRun, n, 128, devicePointer(lookup.runOfEntry),
                          devicePointer(runNumber), devicePointer(entry), n);
-    return kernelLaunchSucceededOrShow("numberEdgesByRun") ? MS::kSuccess : MS::kFailure;
+    return launchResult("numberEdgesByRun");
 }
 
 // Which kept triples pass: 1 for accepted, 0 for rejected, per triple.
-MStatus testKeptTriples(const WeaverPoints& points, const DeviceTriples& kept,
-                        thrust::device_vector<unsigned int>& accepted,
-                        thrust::device_vector<float>& squaredRadius) {
+DeviceResult testKeptTriples(const WeaverPoints& points, const DeviceTriples& kept,
+                             thrust::device_vector<unsigned int>& accepted,
+                             thrust::device_vector<float>& squaredRadius) {
     const unsigned int p = kept.count;
     // Edge keys, test points and places before the sort; the sort's copies of them.
-    if (!weaverMemoryFits(32ull * 3 * p)) return MS::kFailure;
+    if (DeviceResult fits = weaverMemoryFits(32ull * 3 * p); !fits) return fits;
     gpu::DeviceBuffer<unsigned long long> edgeKey(3ull * p);
     gpu::DeviceBuffer<unsigned int> testPoint(3ull * p), entry(3ull * p);
     launchTwoDimensional(getTriangleEdges, p, 128, devicePointer(edgeKey), devicePointer(testPoint),
                          devicePointer(entry), devicePointer(kept.a), devicePointer(kept.b),
                          devicePointer(kept.c), p);
-    if (!kernelLaunchSucceededOrShow("getTriangleEdges")) return MS::kFailure;
+    if (DeviceResult launched = launchResult("getTriangleEdges"); !launched) return launched;
     // Stable: the edges of one run keep the order of their triples.
     thrust::stable_sort_by_key(
         gpu::parallel, edgeKey.begin(), edgeKey.end(),
         thrust::make_zip_iterator(thrust::make_tuple(testPoint.begin(), entry.begin())));
     EdgeLookup lookup;
-    MStatus status = buildEdgeLookup(edgeKey, entry, lookup);
-    if (!status) return status;
+    if (DeviceResult built = buildEdgeLookup(edgeKey, entry, lookup); !built) return built;
     gpu::DeviceBuffer<unsigned long long>().swap(edgeKey);
     gpu::DeviceBuffer<unsigned int>().swap(entry);
 
     // Test points and their counts, circumcircles and the accepted marks.
-    if (!weaverMemoryFits(4ull * kMaxTestPoints * p + 24ull * p)) return MS::kFailure;
+    if (DeviceResult fits = weaverMemoryFits(4ull * kMaxTestPoints * p + 24ull * p); !fits)
+        return fits;
     // Each triple's list is read as far as its count only.
     gpu::DeviceBuffer<unsigned int> testPoints(static_cast<size_t>(kMaxTestPoints) * p),
         testCount(p);
@@ -251,7 +249,8 @@ MStatus testKeptTriples(const WeaverPoints& points, const DeviceTriples& kept,
         devicePointer(kept.a), devicePointer(kept.b), devicePointer(kept.c), p,
         devicePointer(testPoint), devicePointer(lookup.runOfEntry), devicePointer(lookup.runStart),
         lookup.edgeCount);
-    if (!kernelLaunchSucceededOrShow("getTestPointsForTriangles")) return MS::kFailure;
+    if (DeviceResult launched = launchResult("getTestPointsForTriangles"); !launched)
+        return launched;
     lookup = EdgeLookup();
     gpu::DeviceBuffer<unsigned int>().swap(testPoint);
 
@@ -260,7 +259,7 @@ MStatus testKeptTriples(const WeaverPoints& points, const DeviceTriples& kept,
     launchTwoDimensional(getCircumcircles, p, 128, devicePointer(centre),
                          devicePointer(squaredRadius), devicePointer(kept.a), devicePointer(kept.b),
                          devicePointer(kept.c), devicePointer(points.positions), p);
-    if (!kernelLaunchSucceededOrShow("getCircumcircles")) return MS::kFailure;
+    if (DeviceResult launched = launchResult("getCircumcircles"); !launched) return launched;
 
     accepted.resize(p);
     thrust::transform(gpu::parallel, squaredRadius.begin(), squaredRadius.end(), accepted.begin(),
@@ -268,39 +267,37 @@ MStatus testKeptTriples(const WeaverPoints& points, const DeviceTriples& kept,
     launchTwoDimensional(testTriangles, p, 128, devicePointer(accepted), devicePointer(testCount),
                          devicePointer(testPoints), devicePointer(points.positions),
                          devicePointer(centre), devicePointer(squaredRadius), points.radius, p);
-    if (!kernelLaunchSucceededOrShow("testTriangles")) return MS::kFailure;
-    return MS::kSuccess;
+    return launchResult("testTriangles");
 }
 
 }  // namespace
 
-MStatus acceptTriangles(const WeaverPoints& points, const DeviceTriples& kept,
-                        WovenTriangles& woven) {
+DeviceResult acceptTriangles(const WeaverPoints& points, const DeviceTriples& kept,
+                             WovenTriangles& woven) {
     woven = WovenTriangles();
     const unsigned int p = kept.count;
-    if (p == 0) return MS::kSuccess;
+    if (p == 0) return true;
     StageTimer stage("acceptance");
     // Test points take 20 entries a triple, all indexed in 32 bits.
-    if (static_cast<unsigned long long>(kMaxTestPoints) * p > UINT_MAX) {
-        MGlobal::displayError("zuTriWeaver: Not enough memory on GPU");
-        return MS::kFailure;
-    }
+    if (static_cast<unsigned long long>(kMaxTestPoints) * p > UINT_MAX)
+        return DeviceResult::failure("zuTriWeaver: Not enough memory on GPU");
     thrust::device_vector<unsigned int> accepted;
     thrust::device_vector<float> squaredRadius;
-    MStatus status = testKeptTriples(points, kept, accepted, squaredRadius);
-    if (!status) return status;
+    if (DeviceResult tested = testKeptTriples(points, kept, accepted, squaredRadius); !tested)
+        return tested;
 
     const unsigned int firstAccepted = accepted[0];
     thrust::inclusive_scan(gpu::parallel, accepted.begin(), accepted.end(), accepted.begin());
     const unsigned int t = accepted[p - 1];
-    if (t == 0) return MS::kSuccess;
-    if (!weaverMemoryFits(16ull * t + 36ull * t + 20ull * 3 * t)) return MS::kFailure;
+    if (t == 0) return true;
+    if (DeviceResult fits = weaverMemoryFits(16ull * t + 36ull * t + 20ull * 3 * t); !fits)
+        return fits;
     thrust::device_vector<unsigned int> triangles(3ull * t);
     thrust::device_vector<float> radius(t);
     launchTwoDimensional(moveTriangles, p, 128, devicePointer(triangles), devicePointer(accepted),
                          devicePointer(radius), devicePointer(kept.a), devicePointer(kept.b),
                          devicePointer(kept.c), devicePointer(squaredRadius), p);
-    if (!kernelLaunchSucceededOrShow("moveTriangles")) return MS::kFailure;
+    if (DeviceResult launched = launchResult("moveTriangles"); !launched) return launched;
     if (firstAccepted == 1) {
         triangles[0] = kept.a[0];
         triangles[1] = kept.b[0];
@@ -311,11 +308,11 @@ MStatus acceptTriangles(const WeaverPoints& points, const DeviceTriples& kept,
     thrust::device_vector<unsigned int> edgeA(3ull * t), edgeB(3ull * t), edgeT(3ull * t);
     launchTwoDimensional(getFinalEdges, t, 128, devicePointer(edgeA), devicePointer(edgeB),
                          devicePointer(edgeT), devicePointer(triangles), t);
-    if (!kernelLaunchSucceededOrShow("getFinalEdges")) return MS::kFailure;
-    if (!sortEdges(edgeA, edgeB, edgeT)) return MS::kFailure;
+    if (DeviceResult launched = launchResult("getFinalEdges"); !launched) return launched;
+    if (DeviceResult sorted = sortEdges(edgeA, edgeB, edgeT); !sorted) return sorted;
     woven.corners = toHost(triangles);
     woven.edgeA = toHost(edgeA);
     woven.edgeB = toHost(edgeB);
     woven.edgeT = toHost(edgeT);
-    return MS::kSuccess;
+    return true;
 }

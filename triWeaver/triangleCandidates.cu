@@ -1,4 +1,3 @@
-#define MAYAHOST_LEGACY_DEVICE_SOURCE  // transitional: still includes the host interface
 // Candidate triangles: the points hashed into the grid's cells, each point's nearest neighbours
 // from the cells around its own, and the triples of a point and two of its neighbours that all
 // three of their corners propose, in lexicographic order.
@@ -133,11 +132,13 @@ struct CellHash {
     unsigned int size = 0;
 };
 
-MStatus hashPoints(const WeaverPoints& points, CellHash& hash) {
+DeviceResult hashPoints(const WeaverPoints& points, CellHash& hash) {
     const unsigned int n = points.count;
     hash.size = 4 * n;
     // Cell ids, bucket counters and the five slots' keys and values.
-    if (!weaverMemoryFits(4ull * n + 4ull * hash.size + 40ull * hash.size)) return MS::kFailure;
+    if (DeviceResult fits = weaverMemoryFits(4ull * n + 4ull * hash.size + 40ull * hash.size);
+        !fits)
+        return fits;
     hash.cells.resize(n);
     hash.bucketCount.assign(hash.size, 0u);
     hash.keys.assign(static_cast<size_t>(kBucketSlots) * hash.size, 0u);
@@ -148,43 +149,43 @@ MStatus hashPoints(const WeaverPoints& points, CellHash& hash) {
                                 devicePointer(hash.cells), points.grid,
                                 devicePointer(hash.bucketCount), devicePointer(hash.keys),
                                 devicePointer(hash.values), hash.size, n);
-    return kernelLaunchSucceededOrShow("computeCellID") ? MS::kSuccess : MS::kFailure;
+    return launchResult("computeCellID");
 }
 
 }  // namespace
 
-MStatus findKeptTriples(const WeaverPoints& points, const DeviceNeighbourOffsets& offsets,
-                        DeviceTriples& kept) {
+DeviceResult findKeptTriples(const WeaverPoints& points, const DeviceNeighbourOffsets& offsets,
+                             DeviceTriples& kept) {
     kept = DeviceTriples();
     const unsigned int n = points.count;
-    if (n == 0) return MS::kSuccess;
+    if (n == 0) return true;
 
     StageTimer stage("hash");
     CellHash hash;
-    MStatus status = hashPoints(points, hash);
-    if (!status) return status;
+    if (DeviceResult hashed = hashPoints(points, hash); !hashed) return hashed;
     stage.next("candidates");
     // The offsets' bucket steps, the neighbour lists and counts, the kept triples' counts and
     // where they start.
-    if (!weaverMemoryFits(4ull * kNeighbourOffsetCount + 4ull * kMaxNeighbours * n + 2ull * n +
-                          8ull * n))
-        return MS::kFailure;
+    if (DeviceResult fits = weaverMemoryFits(4ull * kNeighbourOffsetCount +
+                                             4ull * kMaxNeighbours * n + 2ull * n + 8ull * n);
+        !fits)
+        return fits;
     gpu::DeviceBuffer<unsigned int> bucketStep(kNeighbourOffsetCount);
     launchTwoDimensional(getOffsetBucketSteps, kNeighbourOffsetCount, 128,
-                         devicePointer(bucketStep), devicePointer(offsets.x),
-                         devicePointer(offsets.y), devicePointer(offsets.z), points.grid, hash.size,
-                         kNeighbourOffsetCount);
-    if (!kernelLaunchSucceededOrShow("getOffsetBucketSteps")) return MS::kFailure;
+                         devicePointer(bucketStep), devicePointer(offsets.columns->x),
+                         devicePointer(offsets.columns->y), devicePointer(offsets.columns->z),
+                         points.grid, hash.size, kNeighbourOffsetCount);
+    if (DeviceResult launched = launchResult("getOffsetBucketSteps"); !launched) return launched;
     gpu::DeviceBuffer<unsigned int> neighbours(static_cast<size_t>(kMaxNeighbours) * n);
     gpu::DeviceBuffer<unsigned short> neighbourCount(n);
     launchTwoDimensional(findNeighbours, n, 128, devicePointer(neighbours),
                          devicePointer(neighbourCount), devicePointer(hash.cells), points.grid,
                          devicePointer(hash.bucketCount), devicePointer(hash.keys),
-                         devicePointer(hash.values), devicePointer(offsets.x),
-                         devicePointer(offsets.y), devicePointer(offsets.z),
+                         devicePointer(hash.values), devicePointer(offsets.columns->x),
+                         devicePointer(offsets.columns->y), devicePointer(offsets.columns->z),
                          devicePointer(bucketStep), points.useNormal,
                          devicePointer(points.normals), points.dotProdLimit, hash.size, n);
-    if (!kernelLaunchSucceededOrShow("findNeighbours")) return MS::kFailure;
+    if (DeviceResult launched = launchResult("findNeighbours"); !launched) return launched;
     hash = CellHash();
 
     gpu::DeviceBuffer<unsigned int> keptCount(n), keptStart(n);
@@ -193,14 +194,14 @@ MStatus findKeptTriples(const WeaverPoints& points, const DeviceNeighbourOffsets
                          static_cast<unsigned int*>(nullptr), static_cast<unsigned int*>(nullptr),
                          static_cast<unsigned int*>(nullptr), devicePointer(neighbours),
                          devicePointer(neighbourCount), n);
-    if (!kernelLaunchSucceededOrShow("findKeptTriplesOfPoints")) return MS::kFailure;
+    if (DeviceResult launched = launchResult("findKeptTriplesOfPoints"); !launched) return launched;
     thrust::exclusive_scan(gpu::parallel, keptCount.begin(), keptCount.end(), keptStart.begin());
     // At most 210 n triples, which the caller keeps within 32 bits.
     const unsigned int count =
         static_cast<unsigned int>(keptStart[n - 1]) + static_cast<unsigned int>(keptCount[n - 1]);
-    if (count == 0) return MS::kSuccess;
+    if (count == 0) return true;
 
-    if (!weaverMemoryFits(12ull * count)) return MS::kFailure;
+    if (DeviceResult fits = weaverMemoryFits(12ull * count); !fits) return fits;
     kept.a.resize(count);
     kept.b.resize(count);
     kept.c.resize(count);
@@ -208,7 +209,7 @@ MStatus findKeptTriples(const WeaverPoints& points, const DeviceNeighbourOffsets
                          static_cast<const unsigned int*>(devicePointer(keptStart)),
                          devicePointer(kept.a), devicePointer(kept.b), devicePointer(kept.c),
                          devicePointer(neighbours), devicePointer(neighbourCount), n);
-    if (!kernelLaunchSucceededOrShow("findKeptTriplesOfPoints")) return MS::kFailure;
+    if (DeviceResult launched = launchResult("findKeptTriplesOfPoints"); !launched) return launched;
     kept.count = count;
-    return MS::kSuccess;
+    return true;
 }

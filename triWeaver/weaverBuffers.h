@@ -1,17 +1,15 @@
 #pragma once
 // The device buffers that the weaver's stages hand each other, for .cu files. All but the
-// neighbour offsets live inside one compute.
-#include <maya/MStatus.h>
+// neighbour offsets live inside one weave.
 #include <thrust/device_vector.h>
 
-#include <vector>
-
 #include "common/deviceArrays.h"
+#include "common/deviceResult.h"
+#include "triWeaver/weaverDevice.h"
 #include "triWeaver/weaverGeometry.h"
-#include "common/legacyDevice.h"
 
 // The node's neighbour offset table on the device, one column per axis.
-struct DeviceNeighbourOffsets {
+struct DeviceNeighbourOffsets::Columns {
     thrust::device_vector<short> x, y, z;
 };
 
@@ -32,33 +30,21 @@ struct DeviceTriples {
     unsigned int count = 0;
 };
 
-// The accepted triangles on the host: three corners each (ascending, lexicographic order) and
-// their 3T edges (a < b) sorted by (a, b), each with the index of its triangle.
-struct WovenTriangles {
-    std::vector<unsigned int> corners;
-    std::vector<unsigned int> edgeA, edgeB, edgeT;
-    unsigned int count() const { return static_cast<unsigned int>(corners.size() / 3); }
-};
-
-// True when `bytes` more fit in the free device memory; otherwise shows
-// "zuTriWeaver: Not enough memory on GPU" as an error.
-bool weaverMemoryFits(unsigned long long bytes);
-
 // Sorts the edges (pointA, pointB) with their values by (pointA, pointB), stably: equal edges keep
-// their order. The three vectors are replaced by their sorted versions. False after showing a
-// failed launch.
-bool sortEdges(thrust::device_vector<unsigned int>& pointA,
-               thrust::device_vector<unsigned int>& pointB,
-               thrust::device_vector<unsigned int>& value);
+// their order. The three vectors are replaced by their sorted versions. A failure is a failed
+// launch.
+DeviceResult sortEdges(thrust::device_vector<unsigned int>& pointA,
+                       thrust::device_vector<unsigned int>& pointB,
+                       thrust::device_vector<unsigned int>& value);
 
-// Steps of the weaver (triangleCandidates.cu, triangleAcceptance.cu). Each returns kFailure after
-// showing a failed launch or a lack of memory.
+// Steps of the weaver (triangleCandidates.cu, triangleAcceptance.cu). Each answers a failure for
+// a failed launch or a lack of memory (weaverMemoryFits).
 
 // The triples proposed by all three of their corners among the points' nearest neighbours.
-MStatus findKeptTriples(const WeaverPoints& points, const DeviceNeighbourOffsets& offsets,
-                        DeviceTriples& kept);
+DeviceResult findKeptTriples(const WeaverPoints& points, const DeviceNeighbourOffsets& offsets,
+                             DeviceTriples& kept);
 
 // The kept triples whose circumcircle is small enough and holds none of their test points, with
 // their sorted edges, on the host.
-MStatus acceptTriangles(const WeaverPoints& points, const DeviceTriples& kept,
-                        WovenTriangles& woven);
+DeviceResult acceptTriangles(const WeaverPoints& points, const DeviceTriples& kept,
+                             WovenTriangles& woven);

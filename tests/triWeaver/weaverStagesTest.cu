@@ -1,4 +1,3 @@
-#define MAYAHOST_LEGACY_DEVICE_SOURCE  // transitional: still includes the host interface
 // The weaver's device steps called directly: the kept triples of a lattice whose every point has
 // a full list of neighbours, so that no empty slot's filler sorts first.
 #include <gtest/gtest.h>
@@ -13,16 +12,6 @@
 #include "triWeaver/weaverBuffers.h"
 
 namespace {
-
-DeviceNeighbourOffsets deviceOffsets() {
-    DeviceNeighbourOffsets offsets;
-    for (const NeighbourOffset& o : buildNeighbourOffsets()) {
-        offsets.x.push_back(o.dx);
-        offsets.y.push_back(o.dy);
-        offsets.z.push_back(o.dz);
-    }
-    return offsets;
-}
 
 // The kept triples by their definition: every point proposes the triple of itself and each pair
 // of its neighbours (per offset, nearest first, the smallest point of the cell, at most 21), and
@@ -76,7 +65,7 @@ TEST(KeptTriples, AreTheTriplesAllThreeCornersProposeInLexicographicOrder) {
     points.grid.stepZ = 6;
     points.grid.stepY = 36;
     DeviceTriples kept;
-    ASSERT_TRUE(findKeptTriples(points, deviceOffsets(), kept));
+    ASSERT_TRUE(findKeptTriples(points, DeviceNeighbourOffsets(), kept));
     const std::vector<std::array<unsigned int, 3>> expected =
         keptTriplesByProposals(positions, points.grid);
     ASSERT_GT(expected.size(), 100u);
@@ -102,7 +91,7 @@ TEST(KeptTriples, TheFirstSortedTripleIsKeptWhenItIsReal) {
     points.grid.stepZ = 6;
     points.grid.stepY = 36;
     DeviceTriples kept;
-    ASSERT_TRUE(findKeptTriples(points, deviceOffsets(), kept));
+    ASSERT_TRUE(findKeptTriples(points, DeviceNeighbourOffsets(), kept));
     ASSERT_GT(kept.count, 0u);
     // Point 0's nearest are 1 (+x) and 2 (+2x) among others; both list 0 and each other.
     EXPECT_EQ(kept.a[0], 0u);

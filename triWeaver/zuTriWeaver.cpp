@@ -1,4 +1,5 @@
-#define MAYAHOST_LEGACY_DEVICE_SOURCE  // transitional: still includes the host interface
+#include "triWeaver/zuTriWeaver.h"
+
 #include <maya/MFnArrayAttrsData.h>
 #include <maya/MFnMesh.h>
 #include <maya/MFnMeshData.h>
@@ -8,8 +9,6 @@
 #include <maya/MIntArray.h>
 #include <maya/MPointArray.h>
 #include <maya/MVectorArray.h>
-#include <gpu/thrust.h>
-#include <thrust/scan.h>
 
 #include <algorithm>
 #include <climits>
@@ -22,6 +21,7 @@
 #include <vector>
 
 #include "common/boxInput.h"
+#include "common/deviceMemory.h"
 #include "common/gridOrigin.h"
 #include "common/inputChecks.h"
 #include "common/nodeAttributes.h"
@@ -30,8 +30,7 @@
 #include "triWeaver/meshTopology.h"
 #include "triWeaver/neighbourOffsets.h"
 #include "triWeaver/usedPointsCopy.h"
-#include "triWeaver/weaverBuffers.h"
-#include "triWeaver/zuTriWeaver.h"
+#include "triWeaver/weaverDevice.h"
 
 const MTypeId zuTriWeaver::id(0xAC8);
 
@@ -203,20 +202,6 @@ MStatus readPoints(const MObject& node, MFnArrayAttrsData& set, bool considerNor
     return MS::kSuccess;
 }
 
-MStatus upload(const HostPoints& host, const WeaverSettings& settings, WeaverPoints& device) {
-    if (!weaverMemoryFits(4ull * (host.positionFloats.size() + host.normalFloats.size())))
-        return MS::kFailure;
-    if (!host.positionFloats.empty())
-        device.positions.assign(host.positionFloats.begin(), host.positionFloats.end());
-    if (!host.normalFloats.empty())
-        device.normals.assign(host.normalFloats.begin(), host.normalFloats.end());
-    device.count = host.count;
-    device.useNormal = settings.considerNormal;
-    device.dotProdLimit = std::min(1.0f, std::max(-1.0f, settings.dotProdLimit));
-    device.radius = settings.radius;
-    return MS::kSuccess;
-}
-
 // mask[k] = 1 for the points a remaining triangle uses, and their new numbers (an exclusive
 // running sum of the mask); answers how many are used.
 unsigned int numberUsedPoints(const std::vector<const Triangle*>& triangles, unsigned int count,
@@ -224,12 +209,7 @@ unsigned int numberUsedPoints(const std::vector<const Triangle*>& triangles, uns
     mask.assign(count, 0);
     for (const Triangle* t : triangles)
         for (int c : t->corners) mask[c] = 1;
-    newIndex.assign(count, 0);
-    if (count == 0) return 0;
-    thrust::device_vector<int> deviceMask(mask.begin(), mask.end()), scanned(count);
-    thrust::exclusive_scan(gpu::parallel, deviceMask.begin(), deviceMask.end(), scanned.begin());
-    thrust::copy(scanned.begin(), scanned.end(), newIndex.begin());
-    return static_cast<unsigned int>(newIndex[count - 1] + mask[count - 1]);
+    return numberMarkedPoints(mask, newIndex);
 }
 
 // The mesh of the remaining triangles over the used points, into new mesh data.
@@ -273,23 +253,14 @@ MStatus setOutput(MDataBlock& block, const MObject& attribute, const MObject& da
 
 }  // namespace
 
-zuTriWeaver::zuTriWeaver() : offsets(std::make_unique<DeviceNeighbourOffsets>()) {
-    std::vector<short> x, y, z;
-    for (const NeighbourOffset& offset : buildNeighbourOffsets()) {
-        x.push_back(offset.dx);
-        y.push_back(offset.dy);
-        z.push_back(offset.dz);
-    }
-    offsets->x.assign(x.begin(), x.end());
-    offsets->y.assign(y.begin(), y.end());
-    offsets->z.assign(z.begin(), z.end());
-}
+zuTriWeaver::zuTriWeaver() : offsets(std::make_unique<DeviceNeighbourOffsets>()) {}
 
 zuTriWeaver::~zuTriWeaver() = default;
 
 void* zuTriWeaver::creator() {
     try {
-        if (!weaverMemoryFits(3ull * kNeighbourOffsetCount * sizeof(short))) return nullptr;
+        if (!showDeviceResult(weaverMemoryFits(3ull * kNeighbourOffsetCount * sizeof(short))))
+            return nullptr;
         return new zuTriWeaver;
     } catch (const std::exception& error) {
         MGlobal::displayError(MString("zuTriWeaver: ") + error.what());
@@ -326,19 +297,15 @@ MStatus zuTriWeaver::weave(MDataBlock& block) {
     if (!arrayLengthsMatch(in, host.count)) return MS::kFailure;
 
     StageTimer stage("upload");  // stages are timed only for benchmarks
-    WeaverPoints device;
-    if (!makeGrid(node, settings, host.positionFloats, device.grid)) return MS::kFailure;
-    status = upload(host, settings, device);
-    if (!status) return status;
-    stage.next(nullptr);  // the device steps time their own stages
-    DeviceTriples kept;
-    status = findKeptTriples(device, *offsets, kept);
-    if (!status) return status;
+    WeaveSettings weaving;
+    if (!makeGrid(node, settings, host.positionFloats, weaving.grid)) return MS::kFailure;
+    weaving.useNormal = settings.considerNormal;
+    weaving.dotProdLimit = settings.dotProdLimit;
+    weaving.radius = settings.radius;
     WovenTriangles woven;
-    status = acceptTriangles(device, kept, woven);
+    status = showDeviceResult(weaveTriangles(host.positionFloats, host.normalFloats, host.count,
+                                             weaving, *offsets, stage, woven));
     if (!status) return status;
-    kept = DeviceTriples();
-    device = WeaverPoints();
 
     stage.next("topology");
     MeshTopology topology(woven.corners, woven.edgeA, woven.edgeB, woven.edgeT,
