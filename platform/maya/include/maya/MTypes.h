@@ -17,21 +17,24 @@ class MObject;
 typedef unsigned int MUint;
 typedef std::int64_t MInt64;
 
-// Fixed-size arrays the interface passes by reference. Device sources also see CUDA's vector
-// types of the same names (float2, float3, ...), so there the short names are left out and the
-// interface reads with the M-prefixed ones.
-typedef float MFloat2[2];
-typedef float MFloat3[3];
-typedef double MDouble2[2];
-typedef double MDouble3[3];
-typedef int MInt3[3];
-#if defined(MAYAHOST_DEVICE_SOURCE) && !defined(MAYAHOST_LEGACY_DEVICE_SOURCE)
-#error "a device source includes a host interface header"
-#endif
-#ifndef MAYAHOST_DEVICE_SOURCE
-typedef MFloat2 float2;
-typedef MFloat3 float3;
-typedef MDouble2 double2;
-typedef MDouble3 double3;
-typedef MInt3 int3;
-#endif
+// Fixed-size arrays the interface passes by reference, at global scope as the platform declares
+// them. CUDA declares structs of the same names in every device source: an interface header
+// included by one stops its compile, which keeps the host interface out of device code.
+typedef short short2[2];
+typedef short short3[3];
+typedef int int2[2];
+typedef int int3[3];
+typedef int int4[4];
+typedef long long2[2];
+typedef long long3[3];
+typedef float float2[2];
+typedef float float3[3];
+typedef float float4[4];
+typedef double double2[2];
+typedef double double3[3];
+typedef double double4[4];
+typedef float2 MFloat2;
+typedef float3 MFloat3;
+typedef double2 MDouble2;
+typedef double3 MDouble3;
+typedef int3 MInt3;
