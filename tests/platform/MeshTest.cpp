@@ -590,18 +590,27 @@ TEST(MeshPly, RoundTripAndRejectsBadFiles) {
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string header = "ply\nformat binary_little_endian 1.0\n";
-    const std::string bad[] = {
-        bytes.substr(0, bytes.size() - 1),
-        header + "element vertex 4000000000000000000\nproperty double x\nend_header\n",
-        "ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\nend_header\n1\n",
-        header + "element vertex 1\nproperty list uchar int v\nend_header\n",
-        header + "element vertex 1\nproperty float x\n",
-        "not a ply file\n",
+    const struct {
+        std::string text;
+        std::string error;  // after the path
+    } bad[] = {
+        {bytes.substr(0, bytes.size() - 1),
+         "the header promises 3 vertices of 16 bytes but 47 bytes follow"},
+        {bytes + "\n", "the header promises 3 vertices of 16 bytes but 49 bytes follow"},
+        {header + "element vertex 4000000000000000000\nproperty double x\nend_header\n",
+         "the header promises 4000000000000000000 vertices of 8 bytes but 0 bytes follow"},
+        {"ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\nend_header\n1\n",
+         "header line 2: only binary_little_endian is supported, not 'ascii'"},
+        {header + "element vertex 1\nproperty list uchar int v\nend_header\n",
+         "header line 4: bad property"},
+        {header + "element vertex 1\nproperty float x\n", "the header has no end_header line"},
+        {"not a ply file\n", "not a PLY file"},
     };
-    for (const std::string& text : bad) {
-        SCOPED_TRACE(text.substr(0, 60));
-        EXPECT_FALSE(readPly(writeText("bad.ply", text), count, back, error));
-        EXPECT_NE(error, "");
+    for (const auto& b : bad) {
+        SCOPED_TRACE(b.error);
+        const std::string badPath = writeText("bad.ply", b.text);
+        EXPECT_FALSE(readPly(badPath, count, back, error));
+        EXPECT_EQ(error, badPath + ": " + b.error);
     }
 }
 

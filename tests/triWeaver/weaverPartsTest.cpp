@@ -128,8 +128,9 @@ std::vector<std::vector<int>> cornersOf(const MeshTopology& topology) {
 }
 
 // A strip of triangles in the plane y = 0 over the points (i, 0, k), i < 6, k < 2, and a flap of
-// two triangles on the strip's second diagonal, from point 2 to point 7: a fan of four.
-Fixture fanWithFlap() {
+// one or two triangles on the strip's second diagonal, from point 2 to point 7: a fan of three
+// or four.
+Fixture fanWithFlap(int flapTriangles) {
     Fixture f;
     const int width = 6;
     for (int k = 0; k < 2; ++k)
@@ -141,24 +142,29 @@ Fixture fanWithFlap() {
         f.corners.insert(f.corners.end(), {at(i + 1, 0), at(i + 1, 1), at(i, 1)});
     }
     f.positions.insert(f.positions.end(), {1.5f, 1.0f, 0.5f, 1.5f, -1.0f, 0.5f});
-    f.corners.insert(f.corners.end(), {at(2, 0), at(1, 1), 12});
-    f.corners.insert(f.corners.end(), {at(2, 0), at(1, 1), 13});
+    for (int k = 0; k < flapTriangles; ++k)
+        f.corners.insert(f.corners.end(), {at(2, 0), at(1, 1), 12u + k});
     return f;
 }
 
 TEST(MeshTopology, RepairDropsTheSmallFlapOfAFanAndKeepsTheSheet) {
-    const Fixture f = fanWithFlap();
-    MeshTopology kept = f.topology();
-    EXPECT_EQ(kept.nonManifoldEdgeCount(), 1u) << "the edge (2, 7) holds four triangles";
-    EXPECT_EQ(kept.triangles().size(), 12u) << "without the repair nothing is dropped";
+    for (const int flapTriangles : {2, 1}) {
+        SCOPED_TRACE(flapTriangles);
+        const Fixture f = fanWithFlap(flapTriangles);
+        MeshTopology kept = f.topology();
+        EXPECT_EQ(kept.nonManifoldEdgeCount(), 1u)
+            << "the edge (2, 7) holds more than two triangles";
+        EXPECT_EQ(kept.triangles().size(), 10u + flapTriangles)
+            << "without the repair nothing is dropped";
 
-    MeshTopology repaired = f.topology();
-    EXPECT_TRUE(repaired.makeManifold().complete);
-    EXPECT_EQ(repaired.nonManifoldEdgeCount(), 0u);
-    const auto triangles = cornersOf(repaired);
-    ASSERT_EQ(triangles.size(), 10u);
-    for (const auto& t : triangles)
-        for (int c : t) EXPECT_LT(c, 12) << "a flap triangle is left";
+        MeshTopology repaired = f.topology();
+        EXPECT_TRUE(repaired.makeManifold().complete);
+        EXPECT_EQ(repaired.nonManifoldEdgeCount(), 0u);
+        const auto triangles = cornersOf(repaired);
+        ASSERT_EQ(triangles.size(), 10u);
+        for (const auto& t : triangles)
+            for (int c : t) EXPECT_LT(c, 12) << "a flap triangle is left";
+    }
 }
 
 TEST(MeshTopology, OrientationFlipsTheLaterOfTwoTrianglesThatRunTheSameWay) {

@@ -1,5 +1,6 @@
 // zuPointsNormal through the host: each point gets its triangle's face normal, worked out by
-// hand on a cube; the pass-through, degenerate triangles, an empty set, and the inputs it refuses.
+// hand on a cube; new normals for a new mesh, the pass-through, degenerate triangles, an empty
+// set, and the inputs it refuses.
 #include "attributeTesting.h"
 
 namespace {
@@ -47,6 +48,16 @@ TEST_F(NormalTest, ATriangleOfAnyFiniteSizeGetsAUnitNormal) {
         expectNear(out.vectors.at("normal")[0], {0, 1, 0}, 1e-6, "normal");
         ASSERT_TRUE(run("delete shape"));
     }
+}
+
+TEST_F(NormalTest, ANewMeshGivesNewNormals) {
+    setMesh(shapes::triangle(), "normals.inMesh");
+    setPoints("normals.inPoints", PointSet{{}, {{"triID", {0}}}, {}, {}});
+    expectNear(evaluate("normals.outPoints").vectors.at("normal").at(0), {0, 1, 0}, 1e-6,
+               "first mesh");
+    setMesh(shapes::triangle({0, 0, 0}, {0, 0, -1}, {1, 0, 0}));  // the other way round
+    expectNear(evaluate("normals.outPoints").vectors.at("normal").at(0), {0, -1, 0}, 1e-6,
+               "new mesh");
 }
 
 TEST_F(NormalTest, ADegenerateTriangleGivesAZeroNormalAndAnEmptySetSucceeds) {

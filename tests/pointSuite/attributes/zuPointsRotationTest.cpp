@@ -148,6 +148,8 @@ TEST_F(RotationTest, AnActiveLayerOutsideTheLayersMeansEveryLayer) {
     ASSERT_TRUE(
         run("setAttr rot.vertexColor[0].vertexColorWeight 0.5; "
             "setAttr rot.vertexColor[1].vertexColorWeight 0.5"));
+    EXPECT_EQ(plugOf("rot.activeLayer").asInt(), -1);
+    expectNear(out().vectors["rotationRGB"][0], {0.25, 0.5, 0}, 1e-6, "activeLayer by default");
     const struct {
         int activeLayer;
         MVector rgb;

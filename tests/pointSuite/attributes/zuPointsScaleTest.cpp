@@ -1,6 +1,6 @@
 // zuPointsScale through the host: scales worked out by hand for the base scale, inColor and
-// blend and additive layers of a coloured triangle, the random spread's range and repetition,
-// values through connections, and the inputs it refuses.
+// blend and additive layers of a coloured triangle, the random spread's range and repetition and
+// the draw each axis takes, values through connections, and the inputs it refuses.
 #include <cmath>
 #include <limits>
 
@@ -132,6 +132,24 @@ TEST_F(ScaleTest, TheSpreadEnlargesOnlyItsAxisAndRepeatsEvery1000Points) {
     EXPECT_EQ(scales(), first) << "the same seed repeats";
     ASSERT_TRUE(run("setAttr sc.seed 8"));
     EXPECT_NE(scales(), first);
+}
+
+TEST_F(ScaleTest, EachAxisDrawsTheNumberAfterThePreviousAxis) {
+    // With equal scales and spreads the three axes differ only in their draws: y takes the
+    // number after x's and z the one after that, so point i's y is point i + 1's x.
+    PointSet many;
+    many.vectors["position"] = Vectors(50, MVector(0, 0, 0));
+    setPoints("sc.inPoints", many);
+    ASSERT_TRUE(
+        run("setAttr sc.scaleY 2; setAttr sc.scaleZ 2; setAttr sc.scaleRandomX 1;"
+            "setAttr sc.scaleRandomY 1; setAttr sc.scaleRandomZ 1; setAttr sc.seed 5"));
+    const Vectors drawn = scales();
+    ASSERT_EQ(drawn.size(), 50u);
+    for (size_t i = 0; i + 2 < drawn.size(); ++i) {
+        EXPECT_EQ(drawn[i].y, drawn[i + 1].x) << i;
+        EXPECT_EQ(drawn[i].z, drawn[i + 2].x) << i;
+    }
+    EXPECT_NE(drawn[0].x, drawn[1].x) << "the points draw different numbers";
 }
 
 TEST_F(ScaleTest, AnEmptySetGivesAnEmptyScale) {
