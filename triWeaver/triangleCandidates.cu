@@ -2,6 +2,9 @@
 // from the cells around its own, and the triples of a point and two of its neighbours that all
 // three of their corners propose, in lexicographic order.
 #include <gpu/thrust.h>
+#include <thrust/copy.h>
+#include <thrust/count.h>
+#include <thrust/iterator/counting_iterator.h>
 #include <thrust/scan.h>
 
 #include "common/deviceLaunch.h"
@@ -10,6 +13,8 @@
 #include "triWeaver/weaverBuffers.h"
 
 // Stores point i's cell id and, when its bucket has a free slot, the point in the hash table.
+// Which points a full bucket keeps depends on the order of the atomic claims:
+// keepLowestPointsOfFullBuckets then makes them the lowest point indices.
 __global__ void computeCellID(const float* position, unsigned int* cells, WeaverGrid grid,
                               unsigned int* tabCurrentBucket, unsigned int* tabKey,
                               unsigned int* tabValue, unsigned int hashTableSize,
@@ -24,6 +29,43 @@ __global__ void computeCellID(const float* position, unsigned int* cells, Weaver
     if (slot >= kBucketSlots) return;
     tabKey[slot * hashTableSize + bucket] = cell;
     tabValue[slot * hashTableSize + bucket] = i;
+}
+
+// Whether point i claimed no slot: its bucket counted more points than it has slots and none of
+// them holds i.
+struct IsUnstoredPoint {
+    const unsigned int* cells;
+    const unsigned int* bucketCount;
+    const unsigned int* tabValue;
+    unsigned int hashTableSize;
+    __host__ __device__ bool operator()(unsigned int i) const {
+        const unsigned int bucket = cells[i] % hashTableSize;
+        if (bucketCount[bucket] <= kBucketSlots) return false;
+        for (unsigned int s = 0; s < kBucketSlots; ++s)
+            if (tabValue[s * hashTableSize + bucket] == i) return false;
+        return true;
+    }
+};
+
+// A bucket that counted more points than it has slots keeps its kBucketSlots lowest point
+// indices: each unstored point, in increasing order, takes the slot of the bucket's highest
+// stored point when it is lower. Unstored points are few; one thread goes through them in order.
+__global__ void keepLowestPointsOfFullBuckets(const unsigned int* unstored, unsigned int unstoredCount,
+                                              const unsigned int* cells, unsigned int* tabKey,
+                                              unsigned int* tabValue, unsigned int hashTableSize) {
+    if (oneDimensionalThreadIndex() != 0) return;
+    for (unsigned int k = 0; k < unstoredCount; ++k) {
+        const unsigned int point = unstored[k];
+        const unsigned int bucket = cells[point] % hashTableSize;
+        unsigned int highest = bucket;
+        for (unsigned int s = 1; s < kBucketSlots; ++s) {
+            const unsigned int slot = s * hashTableSize + bucket;
+            if (tabValue[slot] > tabValue[highest]) highest = slot;
+        }
+        if (tabValue[highest] < point) continue;
+        tabKey[highest] = cells[point];
+        tabValue[highest] = point;
+    }
 }
 
 // The step in bucket number that each neighbour offset makes: the offset's step in cell id,
@@ -132,6 +174,25 @@ struct CellHash {
     unsigned int size = 0;
 };
 
+// Makes each full bucket hold its lowest point indices, whatever the order in which the points
+// claimed its slots.
+DeviceResult keepLowestPoints(CellHash& hash) {
+    const unsigned int n = static_cast<unsigned int>(hash.cells.size());
+    const IsUnstoredPoint isUnstored{devicePointer(hash.cells), devicePointer(hash.bucketCount),
+                                     devicePointer(hash.values), hash.size};
+    const thrust::counting_iterator<unsigned int> first(0), last(n);
+    const unsigned int unstoredCount =
+        static_cast<unsigned int>(thrust::count_if(gpu::parallel, first, last, isUnstored));
+    if (unstoredCount == 0) return true;
+    if (DeviceResult fits = weaverMemoryFits(4ull * unstoredCount); !fits) return fits;
+    gpu::DeviceBuffer<unsigned int> unstored(unstoredCount);
+    thrust::copy_if(gpu::parallel, first, last, unstored.begin(), isUnstored);
+    launchOneDimensional(keepLowestPointsOfFullBuckets, 1, devicePointer(unstored), unstoredCount,
+                         devicePointer(hash.cells), devicePointer(hash.keys),
+                         devicePointer(hash.values), hash.size);
+    return launchResult("keepLowestPointsOfFullBuckets");
+}
+
 DeviceResult hashPoints(const WeaverPoints& points, CellHash& hash) {
     const unsigned int n = points.count;
     hash.size = 4 * n;
@@ -143,13 +204,11 @@ DeviceResult hashPoints(const WeaverPoints& points, CellHash& hash) {
     hash.bucketCount.assign(hash.size, 0u);
     hash.keys.assign(static_cast<size_t>(kBucketSlots) * hash.size, 0u);
     hash.values.assign(static_cast<size_t>(kBucketSlots) * hash.size, kNoPoint);
-    // Which points a full bucket keeps depends on the order of the increments: in index order on
-    // the cpu backend.
-    launchTwoDimensionalInOrder(computeCellID, n, 128, devicePointer(points.positions),
-                                devicePointer(hash.cells), points.grid,
-                                devicePointer(hash.bucketCount), devicePointer(hash.keys),
-                                devicePointer(hash.values), hash.size, n);
-    return launchResult("computeCellID");
+    launchTwoDimensional(computeCellID, n, 128, devicePointer(points.positions),
+                         devicePointer(hash.cells), points.grid, devicePointer(hash.bucketCount),
+                         devicePointer(hash.keys), devicePointer(hash.values), hash.size, n);
+    if (DeviceResult launched = launchResult("computeCellID"); !launched) return launched;
+    return keepLowestPoints(hash);
 }
 
 }  // namespace
