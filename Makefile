@@ -6,6 +6,9 @@ JOBS ?= $(shell nproc)
 # AddressSanitizer and UndefinedBehaviorSanitizer, float to integer overflow included),
 # check-clang (the test suite built by clang), check-fuzz (each fuzz target of tests/fuzz run
 # for FUZZ_SECONDS) and check-windows (the plug-in units compiled by a Windows cross compiler).
+# check-launch-order runs the test suite and the demo of the build in BUILD_DIR under each launch
+# order of LAUNCH_ORDERS (GPU_LAUNCH_ORDER) and compares the demo's files with the usual order's.
+LAUNCH_ORDERS ?= reverse shuffle:1 shuffle:2
 SANITIZE_DIR ?= build-sanitize
 CLANG_DIR ?= build-clang
 FUZZ_DIR ?= build-fuzz
@@ -28,7 +31,7 @@ sanitizer_env = ASAN_OPTIONS=detect_stack_use_after_return=1:allocator_may_retur
                 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=$(ubsan_suppressions)
 
 .PHONY: all bootstrap configure build demo test format clean check-sanitize check-clang check-fuzz \
-        check-windows
+        check-windows check-launch-order
 
 all: build
 
@@ -47,6 +50,11 @@ demo: build
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure --parallel $(JOBS)
+
+# No result may depend on the order in which a launch's blocks and threads run
+# (scripts/launch-order-check).
+check-launch-order: build
+	scripts/launch-order-check $(BUILD_DIR) $(JOBS) $(LAUNCH_ORDERS)
 
 check-sanitize: bootstrap
 	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON $(toolchain)

@@ -135,6 +135,10 @@ TEST(Launch, ShapesCudaRefusesRunNothingAndRecordAnError) {
 }
 
 TEST(Launch, InOrderTakesAtomicsInIndexOrder) {
+#if defined(GPU_BACKEND_CPU)
+    if (gpu::launchOrder().kind != gpu::LaunchOrder::usual)
+        GTEST_SKIP() << "GPU_LAUNCH_ORDER sets another order (LaunchOrderTest checks it)";
+#endif
     const int n = 1000;
     DeviceArray<int> order(n);
     DeviceArray<unsigned int> next(1);

@@ -10,7 +10,8 @@
 // chunk left in the last launch it closes the team, and only the workers that took a seat before
 // that are waited for. Launches often follow each other within microseconds (a loop of short
 // kernels), so a worker with nothing to do watches for more for a short while before it sleeps;
-// an idle team sleeps and burns no core.
+// an idle team sleeps and burns no core. In a launch order other than the usual one the team
+// takes no part: the calling thread runs each launch alone.
 #include <gpu/runtime.h>
 #include <linux/futex.h>
 #include <sys/syscall.h>
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include "hostThreads.h"
+#include "launchOrder.h"
 
 namespace {
 
@@ -450,8 +452,10 @@ WorkerTeam& team() {
 }
 
 // Runs the launches in order with as many workers as they can use, or alone when the team is
-// busy. Nothing runs when there is no memory to plan them.
+// busy, or alone in the launch order set. Nothing runs when there is no memory to plan them.
 void run(const gpu::detail::LaunchCall* const* calls, size_t count) {
+    const gpu::LaunchOrder order = gpu::launchOrder();
+    if (order.kind != gpu::LaunchOrder::usual) return gpu::detail::runInOrder(calls, count, order);
     const long long threads = gpu::hostThreads();
     std::unique_ptr<Sequence> sequence;
     try {

@@ -15,8 +15,8 @@
 //       For kernels whose result depends on the order in which threads take atomics. On the cpu
 //       backend every thread of the grid runs on one host thread in index order (blocks by
 //       linear index x + gridDim.x * (y + gridDim.y * z), threads likewise within a block), so
-//       the result is the same on every run. On the GPU: kernel<<<grid, block>>>, in the GPU's
-//       order.
+//       the result is the same on every run, unless a launch order is set (below), which it
+//       follows as every launch does. On the GPU: kernel<<<grid, block>>>, in the GPU's order.
 //
 //   gpuLaunchBanded(kernel, grid, block, args...)
 //       For a loop of launches over data in bands, block b of each launch on band b: what block
@@ -47,6 +47,12 @@
 //       compute that launches many short kernels from a thread that belongs to the host. On a
 //       loaded machine the thread then runs as soon as the launches it waits for are done,
 //       instead of after another program's whole turn. On the GPU it does nothing.
+//
+// Under GPU_LAUNCH_ORDER=reverse or GPU_LAUNCH_ORDER=shuffle:SEED (gpu::launchOrder() in
+// <gpu/runtime.h>) the cpu backend runs every launch, of each form above, on the calling thread,
+// whole before the next begins, its blocks and the threads of each block in reverse index order
+// or in an order shuffled by a generator seeded with SEED. On a GPU the order is any: a result
+// that changes under these orders would change there too.
 //
 // Outside a batch both return when the kernel has run on the cpu backend. A grid or block that
 // CUDA would refuse (a zero dimension, more than 1024 threads a block, ...) runs nothing and
@@ -102,17 +108,22 @@ namespace gpu::detail {
 
 inline long long blockCount(dim3 grid) { return static_cast<long long>(grid.x) * grid.y * grid.z; }
 
-// Runs the threads of block number `linear` in order. Each call of the kernel takes its own copy
-// of the arguments, as each GPU thread does.
-template <typename... Params, typename... Args>
-inline void runBlock(long long linear, dim3 grid, dim3 block, void (*kernel)(Params...),
-                     const Args&... args) {
+// Sets the built-in variables of block number `linear`.
+inline void enterBlock(long long linear, dim3 grid, dim3 block) {
     gridDim = grid;
     blockDim = block;
     const long long perLayer = static_cast<long long>(grid.x) * grid.y;
     blockIdx.z = static_cast<unsigned int>(linear / perLayer);
     blockIdx.y = static_cast<unsigned int>(linear % perLayer / grid.x);
     blockIdx.x = static_cast<unsigned int>(linear % grid.x);
+}
+
+// Runs the threads of block number `linear` in order. Each call of the kernel takes its own copy
+// of the arguments, as each GPU thread does.
+template <typename... Params, typename... Args>
+inline void runBlock(long long linear, dim3 grid, dim3 block, void (*kernel)(Params...),
+                     const Args&... args) {
+    enterBlock(linear, grid, block);
     for (unsigned int z = 0; z < block.z; ++z) {
         for (unsigned int y = 0; y < block.y; ++y) {
             for (unsigned int x = 0; x < block.x; ++x) {
@@ -120,6 +131,22 @@ inline void runBlock(long long linear, dim3 grid, dim3 block, void (*kernel)(Par
                 kernel(args...);
             }
         }
+    }
+}
+
+// Runs the threads of block number `linear` in the order that `threads` lists their linear
+// indices x + blockDim.x * (y + blockDim.y * z), each once.
+template <typename... Params, typename... Args>
+inline void runThreadsOfBlock(long long linear, const unsigned int* threads, dim3 grid, dim3 block,
+                              void (*kernel)(Params...), const Args&... args) {
+    enterBlock(linear, grid, block);
+    const unsigned int count = block.x * block.y * block.z;
+    for (unsigned int k = 0; k < count; ++k) {
+        const unsigned int t = threads[k];
+        threadIdx.x = t % block.x;
+        threadIdx.y = t / block.x % block.y;
+        threadIdx.z = t / block.x / block.y;
+        kernel(args...);
     }
 }
 
@@ -139,6 +166,19 @@ public:
             for (long long b = first; b < last; ++b)
                 std::apply([&](const Args&... a) { runBlock(b, grid_, block_, kernel_, a...); },
                            args_);
+        } catch (...) {
+            return false;
+        }
+        return true;
+    }
+
+    bool runThreads(long long b, const unsigned int* threads) const override {
+        try {
+            std::apply(
+                [&](const Args&... a) {
+                    runThreadsOfBlock(b, threads, grid_, block_, kernel_, a...);
+                },
+                args_);
         } catch (...) {
             return false;
         }

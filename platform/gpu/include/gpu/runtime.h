@@ -318,13 +318,52 @@ void setHostThreads(int threads);
 
 }  // namespace gpu
 
+// ---- Launch order.
+namespace gpu {
+
+// The order in which launches run the blocks of their grid and the threads of each block. On a
+// GPU they run concurrently, in any order, so no result may depend on it. In the usual order
+// the cpu backend shares a launch's blocks between its host threads as <gpu/launch.h> says. In
+// the two others every launch, of any form, runs on the calling thread, whole before the next
+// one begins, block after block and each block's threads one after another, in
+//   reversed  the reverse of index order, blocks by linear index x + gridDim.x * (y + gridDim.y *
+//             z) and threads by x + blockDim.x * (y + blockDim.y * z);
+//   shuffled  a shuffle by a std::mt19937_64 seeded with `seed` at each launch: first of the
+//             blocks' linear indices, then, block by block in the order they run, of the block's
+//             threads. A shuffle of n items swaps, for i from n - 1 down to 1, item i with item
+//             generator() % (i + 1). So every launch of one grid and block shape runs in one
+//             order, the same with every compiler and library.
+// Those two are for checking that nothing depends on the order; they are slow.
+struct LaunchOrder {
+    enum Kind { usual, reversed, shuffled };
+    Kind kind = usual;
+    unsigned long long seed = 0;  // shuffled only
+};
+
+// Reads a value of GPU_LAUNCH_ORDER: "reverse", or "shuffle:SEED" with SEED a decimal unsigned
+// 64-bit integer; null or empty text is the usual order. False, leaving `order` as it was, for
+// any other text.
+bool parseLaunchOrder(const char* text, LaunchOrder* order);
+
+// The order that launches run in: the environment variable GPU_LAUNCH_ORDER's, unless
+// setLaunchOrder() said otherwise. The variable is read at the first launch or the first call
+// of either function; an unknown value is named then in one line on standard error, and
+// launches run in the usual order. Each copy of the layer (each plug-in carries its own) reads
+// it for itself.
+LaunchOrder launchOrder();
+
+// Sets launchOrder() for the launches that follow; call it while no launch runs.
+void setLaunchOrder(LaunchOrder order);
+
+}  // namespace gpu
+
 // ---- For the launcher.
 namespace gpu::detail {
 
 // How the blocks of a launch may be shared between host threads (gpu/launch.h).
 enum class BlockOrder {
     any,      // gpuLaunch: any block on any thread
-    inOrder,  // gpuLaunchInOrder: all its blocks on one thread, in index order
+    inOrder,  // gpuLaunchInOrder: all its blocks on one thread, in index order (or launchOrder())
     banded,   // gpuLaunchBanded: block b waits only for the blocks near b of the launch before
 };
 
@@ -341,13 +380,18 @@ public:
     // left unrun.
     virtual bool runBlocks(long long first, long long last) const = 0;
 
+    // Runs the threads of block `block` in the order that `threads` lists them (threadsPerBlock
+    // linear indices); false when the kernel threw, the rest left unrun.
+    virtual bool runThreads(long long block, const unsigned int* threads) const = 0;
+
     const long long blocks;
     const long long threadsPerBlock;
     const BlockOrder order;
 };
 
 // Runs `call` before returning, sharing its blocks with the layer's workers unless it runs in
-// order or has few blocks. Records cudaErrorLaunchFailure when the kernel threw.
+// order or has few blocks, or launchOrder() is not the usual one. Records
+// cudaErrorLaunchFailure when the kernel threw.
 void runNow(const LaunchCall& call);
 
 // Whether a LaunchBatch is open on the calling thread; queue() adds to it.
