@@ -160,6 +160,7 @@ TEST_F(AttributeMemory, NoDoublesAreStagedOnTheCpuBackend) {
     } cases[] = {
         {"zuPointsTransform", 12 * n + 100},
         {"zuPointsScale", 12 * n + 100},
+        {"zuPointsRotation", 61 * n + 100},  // position, normal, rgb, aim, up, visible
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
