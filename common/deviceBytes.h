@@ -15,3 +15,17 @@ constexpr unsigned long long vectorTransferBytes(unsigned long long count) {
     return count == 0 ? 0 : 4;
 #endif
 }
+
+// What a sort of `count` keys of keyBytes each, carrying values of valueBytes each (0 for keys
+// alone), takes as scratch: a copy of the keys and one of the values on both backends, and on the
+// cuda backend the radix sort's counters and alignment too, at most a byte per key and 64 KB.
+constexpr unsigned long long sortScratchBytes(unsigned long long count, unsigned long long keyBytes,
+                                              unsigned long long valueBytes = 0) {
+    if (count == 0) return 0;
+#if defined(GPU_BACKEND_CUDA)
+    const auto rounded = [](unsigned long long bytes) { return (bytes + 127) / 128 * 128; };
+    return rounded(keyBytes * count) + rounded(valueBytes * count) + count + (64ull << 10);
+#else
+    return (keyBytes + valueBytes) * count;
+#endif
+}
