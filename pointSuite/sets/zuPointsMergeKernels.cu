@@ -111,7 +111,10 @@ bool PointBlend::blend(const std::vector<unsigned int>& ids1, const std::vector<
     upload(ids2, points2ID);
     upload(fallofWeights, fallof);
     thrust::sequence(gpu::parallel, map.begin(), map.end());
-    if (!ascending(ids1, false)) thrust::sort_by_key(gpu::parallel, points1ID.begin(), points1ID.end(), map.begin());
+    // Stable, so that of a first set's repeated id the point the search finds follows the set's
+    // order alone.
+    if (!ascending(ids1, false))
+        thrust::stable_sort_by_key(gpu::parallel, points1ID.begin(), points1ID.end(), map.begin());
     launchOneDimensional(blendValues, m2, devicePointer(points1ID), devicePointer(points2ID), devicePointer(map),
                          devicePointer(typeArray), devicePointer(table), factor,
                          static_cast<unsigned short>(tables_->codes.size()), hasFallof, devicePointer(fallof), n, m2);
