@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/deviceBytes.h"
 #include "common/deviceMemory.h"
 #include "common/inputChecks.h"
 #include "common/meshLayers.h"
@@ -202,15 +203,16 @@ MStatus zuPointsRotation::computeRotations(const MPlug& plug, MDataBlock& block)
         return readLayerSettings(block, thisMObject(), vertexColor, vertexColorType, vertexColorWeight, nullptr, count,
                                  layerSettings);
     };
-    // Per point: triangle, position, normal, uv, rgb, aim, up and visible, and one array's doubles
-    // on their way up; the colour; the edge measures with the mesh points and every triangle's
-    // corners.
+    // Per point: position, normal, rgb, aim, up and visible, with one array's transfer at a time;
+    // the colour; the edge measures with the mesh points; the triangles, corners and (u, v) of the
+    // points where the layers or the edge measures read them.
     const auto checkPointBytes = [&]() -> MStatus {
         if (settings.localAim) {
             const MStatus read = readMeshPoints(mesh.mesh, meshPoints);
             if (!read) return read;
         }
-        const unsigned long long pointBytes = 97ull * n + (hasColor ? 12ull * n : 0) +
+        const unsigned long long pointBytes = 61ull * n + vectorTransferBytes(n) +
+                                              (hasColor ? 12ull * n : 0) +
                                               (settings.localAim ? 24ull * n + 4ull * meshPoints.size() : 0) +
                                               mesh.triangles.bytes();
         return memory.fits(pointBytes, "Not enough memory on GPU") ? MS::kSuccess : MS::kFailure;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/deviceBytes.h"
 #include "common/deviceMemory.h"
 #include "common/inputChecks.h"
 #include "common/meshLayers.h"
@@ -97,11 +98,11 @@ MStatus zuPointsScale::computeScales(const MPlug& plug, MDataBlock& block) {
     if (!status) return status;
     VertexColorLayers& layers = mesh.layers;
     PointTriangles& triangles = mesh.triangles;
-    // The colours, the output with its doubles on their way down, and the random table.
+    // The colours, the output with its transfer down, and the random table.
     inputs.randomCount = settings.isRandom() ? kRandomTableSize : 0;
-    if (!memory.fits((inputs.hasColor ? 12ull * n : 0) + 12ull * n + 24ull * n + 4ull * inputs.randomCount,
-                     "Not enough memory on GPU"))
-        return MS::kFailure;
+    const unsigned long long bytes = (inputs.hasColor ? 12ull * n : 0) + 12ull * n +
+                                     vectorTransferBytes(n) + 4ull * inputs.randomCount;
+    if (!memory.fits(bytes, "Not enough memory on GPU")) return MS::kFailure;
 
     MFnArrayAttrsData output;
     MObject data;

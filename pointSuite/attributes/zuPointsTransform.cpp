@@ -9,6 +9,7 @@
 
 #include <cmath>
 
+#include "common/deviceBytes.h"
 #include "common/deviceMemory.h"
 #include "common/nodeAttributes.h"
 #include "common/pointSetInput.h"
@@ -98,8 +99,9 @@ MStatus zuPointsTransform::transform(const MPlug& plug, MDataBlock& block) {
     float matrix[16];
     if (!deviceMatrix(MPlug(thisMObject(), inWorldMatrix), matrixHandle.asMatrix(), matrix))
         return MS::kFailure;
-    // The matrix and one array's floats (one array at a time), with its doubles on the way.
-    if (!deviceMemoryFits(64ull + 36ull * n, "zuPointsTransform: Not enough memory on GPU"))
+    // The matrix and one array's floats (one array at a time), with their transfer.
+    if (!deviceMemoryFits(16 * sizeof(float) + 12ull * n + vectorTransferBytes(n),
+                          "zuPointsTransform: Not enough memory on GPU"))
         return MS::kFailure;
 
     MStringArray aimNames;

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/deviceBytes.h"
 #include "common/deviceMemory.h"
 #include "common/nodeAttributes.h"
 #include "common/pointSetInput.h"
@@ -125,8 +126,10 @@ MStatus zuPointsUV::computeUVs(const MPlug& plug, MDataBlock& block) {
     status = readPointTriangles(input, mesh, n, kTriIdMissing,
                                 "Missing 'uv' attribute in point array", true, points, "triID");
     if (!status) return status;
-    // The corner UVs, the triangle of each point and its weights (overwritten by its UV).
-    if (!deviceMemoryFits(24ull * points.triangleCount() + 12ull * n, "Not enough memory on GPU"))
+    // The corner UVs, the triangle of each point and its weights (overwritten by its UV), and the
+    // UVs' transfer into the output.
+    if (!deviceMemoryFits(24ull * points.triangleCount() + 12ull * n + vectorTransferBytes(n),
+                          "Not enough memory on GPU"))
         return MS::kFailure;
     std::vector<float> hostMeshUV;
     status =

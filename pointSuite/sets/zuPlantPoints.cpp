@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/deviceBytes.h"
 #include "common/deviceMemory.h"
 #include "common/nodeAttributes.h"
 #include "common/pointSetInput.h"
@@ -72,14 +73,20 @@ MStatus zuPlantPoints::plant(const MPlug& plug, MDataBlock& block) {
         if (!input.requireArray(array.name, MFnArrayAttrsData::kVectorArray, array.missing) ||
             !input.checkLength(array.name, input.set().getVectorData(array.name).length(), n, "triID"))
             return MS::kFailure;
-    if (!deviceMemoryFits(72ull * n, "Not enough memory on GPU")) return MS::kFailure;
+    // Per point: the four carried arrays (uv as two floats), the triangle, the position and the up
+    // vector, with one array's transfer at a time; then the mesh points; then the corners and a
+    // normal per triangle. All of them are on the device together.
+    DeviceMemoryTally memory;
+    if (!memory.fits(72ull * n + vectorTransferBytes(n), "Not enough memory on GPU"))
+        return MS::kFailure;
     std::vector<float> hostPoints;
     std::vector<unsigned int> hostCorners;
     if (!(status = readMeshPoints(mesh, hostPoints))) return status;
-    if (!deviceMemoryFits(4ull * hostPoints.size(), "Not enough memory on GPU")) return MS::kFailure;
+    if (!memory.fits(4ull * hostPoints.size(), "Not enough memory on GPU")) return MS::kFailure;
     if (!(status = readTriangleCorners(mesh, hostCorners))) return status;
     const unsigned int triangleCount = static_cast<unsigned int>(hostCorners.size() / 3);
-    if (!deviceMemoryFits(4ull * hostCorners.size() + 12ull * triangleCount, "Not enough memory on GPU") ||
+    if (!memory.fits(4ull * hostCorners.size() + 12ull * triangleCount,
+                     "Not enough memory on GPU") ||
         !input.checkTriangleIds(triID, triangleCount))
         return MS::kFailure;
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/arrayCopy.h"
+#include "common/deviceBytes.h"
 #include "common/deviceMemory.h"
 #include "common/inputChecks.h"
 #include "common/nodeAttributes.h"
@@ -80,7 +81,10 @@ MStatus zuPointsContainer::contain(const MPlug& plug, MDataBlock& block) {
     const MVectorArray position = input.set().getVectorData("position");
     const unsigned int n = position.length();
     if (!input.checkAllLengths(n, "position")) return MS::kFailure;
-    if (!deviceMemoryFits(16ull * n, "zuPointsContainer: Not enough memory on GPU for data")) return MS::kFailure;
+    // The positions as floats (with their transfer), a weight per point and the matrix.
+    if (!deviceMemoryFits(12ull * n + vectorTransferBytes(n) + 4ull * n + 16 * sizeof(float),
+                          "zuPointsContainer: Not enough memory on GPU for data"))
+        return MS::kFailure;
     float hostMatrix[16];
     if (!localMatrix(MPlug(node, inWorldMatrix), block.inputValue(inWorldMatrix).asMatrix(), hostMatrix))
         return MS::kFailure;

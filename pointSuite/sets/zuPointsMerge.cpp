@@ -193,14 +193,18 @@ MStatus zuPointsMerge::merge(const MPlug& plug, MDataBlock& block) {
     }
 
     if (blended.empty()) return copyFirstSet(block, plug, first);
-    unsigned long long bytes = 20ull * blended.size() + 4ull * (m + 2ull * n);
+    const std::vector<unsigned int> hostIds1 = intsAsUnsigned(ids1);
+    std::vector<unsigned int> hostIds2 = intsAsUnsigned(ids2);
+    // The choice among repeated ids is let go before the blend's tables are made: the larger of
+    // the two. The second set's tables are counted at all of its m points.
+    unsigned long long blendBytes = PointBlend::blendBytes(hostIds1, m, hasFallof, blended.size());
     for (const BlendedArray& array : blended)
-        bytes += (array.kind == MFnArrayAttrsData::kVectorArray ? 12ull : 4ull) * (n + m);
-    if (!deviceMemoryFits(bytes, kNoMemory)) return MS::kFailure;
+        blendBytes += (array.kind == MFnArrayAttrsData::kVectorArray ? 12ull : 4ull) * (n + m);
+    if (!deviceMemoryFits(std::max(lastPointOfEachIdBytes(hostIds2), blendBytes), kNoMemory))
+        return MS::kFailure;
     float weight = block.inputValue(factor).asFloat();
     if (!clampFinite(node, factor, 0.0f, 1.0f, weight)) return MS::kFailure;
 
-    std::vector<unsigned int> hostIds2 = intsAsUnsigned(ids2);
     const std::vector<unsigned int> unique2 = lastPointOfEachId(hostIds2);
     const std::vector<unsigned int> all;
     PointBlend blend;
@@ -221,7 +225,7 @@ MStatus zuPointsMerge::merge(const MPlug& plug, MDataBlock& block) {
     std::vector<float> hostFallof(hasFallof ? m2 : 0);
     for (unsigned int i = 0; i < hostFallof.size(); ++i)
         hostFallof[i] = fallofWeights[unique2.empty() ? i : unique2[i]];
-    if (!blend.blend(intsAsUnsigned(ids1), hostIds2, hostFallof, weight)) return MS::kFailure;
+    if (!blend.blend(hostIds1, hostIds2, hostFallof, weight)) return MS::kFailure;
 
     MFnArrayAttrsData output;
     MObject data = output.create(&status);

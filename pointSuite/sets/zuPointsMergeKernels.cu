@@ -5,6 +5,7 @@
 #include <thrust/sort.h>
 
 #include "common/deviceArrays.h"
+#include "common/deviceBytes.h"
 #include "common/deviceLaunch.h"
 #include "common/gpuServices.h"
 #include "pointSuite/deviceFunctions.h"
@@ -67,6 +68,12 @@ std::vector<unsigned int> lastPointOfEachId(const std::vector<unsigned int>& ids
     return kept;
 }
 
+unsigned long long lastPointOfEachIdBytes(const std::vector<unsigned int>& ids) {
+    if (ascending(ids, true)) return 0;
+    const unsigned long long m = ids.size();
+    return 4 * m + 4 * m + sortScratchBytes(m, 4, 4);  // the keys and the order, sorted
+}
+
 void blendedAsInts(const float* values, unsigned int count, int* ints) {
     for (unsigned int i = 0; i < count; ++i) ints[i] = truncateToInt(values[i]);
 }
@@ -104,11 +111,24 @@ bool PointBlend::blend(const std::vector<unsigned int>& ids1, const std::vector<
     upload(ids2, points2ID);
     upload(fallofWeights, fallof);
     thrust::sequence(gpu::parallel, map.begin(), map.end());
-    if (!ascending(ids1, false)) thrust::sort_by_key(gpu::parallel, points1ID.begin(), points1ID.end(), map.begin());
+    // Stable, so that of a first set's repeated id the point the search finds follows the set's
+    // order alone.
+    if (!ascending(ids1, false))
+        thrust::stable_sort_by_key(gpu::parallel, points1ID.begin(), points1ID.end(), map.begin());
     launchOneDimensional(blendValues, m2, devicePointer(points1ID), devicePointer(points2ID), devicePointer(map),
                          devicePointer(typeArray), devicePointer(table), factor,
                          static_cast<unsigned short>(tables_->codes.size()), hasFallof, devicePointer(fallof), n, m2);
     return kernelLaunchSucceeded("blendValues");
+}
+
+unsigned long long PointBlend::blendBytes(const std::vector<unsigned int>& ids1, unsigned int count2,
+                                          bool hasFallof, size_t arrays) {
+    const unsigned long long n = ids1.size();
+    // The codes and the two tables' addresses of each array, the ids of both sets, the map of the
+    // first set's order (sorted with its ids when they do not ascend) and the fallof weights.
+    return arrays * (sizeof(unsigned short) + 2 * sizeof(float*)) + 4 * n + 4ull * count2 +
+           4 * n + (ascending(ids1, false) ? 0 : sortScratchBytes(n, 4, 4)) +
+           (hasFallof ? 4ull * count2 : 0);
 }
 
 const float* PointBlend::blended(size_t array, std::vector<float>& scratch) {

@@ -13,6 +13,9 @@ enum BlendCode : unsigned short { kBlendDouble = 0, kBlendInt = 1, kBlendVector 
 // unique already.
 std::vector<unsigned int> lastPointOfEachId(const std::vector<unsigned int>& ids);
 
+// The device bytes lastPointOfEachId(ids) takes while it runs.
+unsigned long long lastPointOfEachIdBytes(const std::vector<unsigned int>& ids);
+
 // ints[i] = values[i] truncated toward zero as the device converts a blended int (saturating at
 // the ends of the int range, NaN giving 0), for i < count.
 void blendedAsInts(const float* values, unsigned int count, int* ints);
@@ -37,6 +40,11 @@ public:
     // standard output, when the launch fails.
     bool blend(const std::vector<unsigned int>& ids1, const std::vector<unsigned int>& ids2,
                const std::vector<float>& fallof, float factor);
+
+    // The device bytes blend takes beside the tables added, for `arrays` arrays, the first set's
+    // ids ids1 and count2 ids of the second set, with a fallof weight each when hasFallof.
+    static unsigned long long blendBytes(const std::vector<unsigned int>& ids1, unsigned int count2,
+                                         bool hasFallof, size_t arrays);
 
     // The values of the `array`-th array added, after the blend; `scratch` receives them where
     // a copy is needed.

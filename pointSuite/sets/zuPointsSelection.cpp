@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/arrayCopy.h"
+#include "common/deviceBytes.h"
 #include "common/deviceMemory.h"
 #include "common/inputChecks.h"
 #include "common/nodeAttributes.h"
@@ -75,6 +76,13 @@ bool requireColourArray(PointSetInput& input, const char* name, MFnArrayAttrsDat
     return true;
 }
 
+// What drawByColour makes on the device besides the tables uploaded before it: the random table
+// and, drawing by vertex colour, the red colours, the corners and each of the n points' triangle.
+unsigned long long colourDrawBytes(bool byVertexColour, const ColourDraw& colour, unsigned int n) {
+    return 4ull * kSelectionRandomTableSize +
+           (byVertexColour ? 4ull * (colour.vertexCount + colour.corners.size() + n) : 0);
+}
+
 MStatus readVertexColourInputs(MDataBlock& block, const MObject& node, PointSetInput& input,
                                unsigned int n, SelectedPoints& selection, ColourDraw& colour) {
     MStatus status;
@@ -87,7 +95,9 @@ MStatus readVertexColourInputs(MDataBlock& block, const MObject& node, PointSetI
     status = readTriangleCorners(mesh, colour.corners);
     if (!status) return status;
     const unsigned int triangleCount = static_cast<unsigned int>(colour.corners.size() / 3);
-    if (!deviceMemoryFits(4ull * (colour.vertexCount + 3ull * n + colour.corners.size()), kNoMemory))
+    // The points' (u, v) as floats, with their transfer, and what the draw makes.
+    if (!deviceMemoryFits(8ull * n + vectorTransferBytes(n) + colourDrawBytes(true, colour, n),
+                          kNoMemory))
         return MS::kFailure;
     MColorArray colors;
     const MColor white(1, 1, 1, 1);
@@ -132,7 +142,10 @@ MStatus readInColor(MDataBlock& block, const MObject& node, unsigned int n, Colo
         MGlobal::displayError(plugName + ": array lenght differs from inPoints length");
         return MS::kFailure;
     }
-    if (!deviceMemoryFits(4ull * n, "Not enough memory on GPU")) return MS::kFailure;
+    // The colours, and what the draw makes (the (u, v) of vertex colours are uploaded already).
+    if (!deviceMemoryFits(4ull * n + colourDrawBytes(colour.hasVertexColor, colour, n),
+                          "Not enough memory on GPU"))
+        return MS::kFailure;
     colour.inColor.resize(n);
     for (unsigned int i = 0; i < n; ++i) colour.inColor[i] = static_cast<float>(values[i].x);
     colour.hasColor = true;
@@ -242,9 +255,12 @@ MStatus runConditionStage(MDataBlock& block, PointSetInput& input, const ArrayKi
         if (!status) return status;
         selection.addOperand(std::move(values));
     }
-    if (!deviceMemoryFits(4ull * lists.idToAdd.size(), "Not enough memory on GPU") ||
-        !deviceMemoryFits(16ull * lists.operation.size(), "Not enough memory on GPU"))
-        return MS::kFailure;
+    // The listed ids with their sort, each comparison's operands, operation and constants, and
+    // the operands' addresses.
+    const unsigned long long listBytes =
+        4ull * lists.idToAdd.size() + sortScratchBytes(lists.idToAdd.size(), 4) +
+        16ull * lists.operation.size() + sizeof(float*) * lists.operands.size();
+    if (!deviceMemoryFits(listBytes, "Not enough memory on GPU")) return MS::kFailure;
     return selection.applyConditions(lists) ? MS::kSuccess : MS::kFailure;
 }
 
@@ -268,7 +284,7 @@ MStatus runFacingStage(MDataBlock& block, const MObject& node, PointSetInput& in
         d[1] = 1.0f;
         length = std::sqrt(double(d[0]) * d[0] + double(d[1]) * d[1] + double(d[2]) * d[2]);
     }
-    if (!deviceMemoryFits(12ull * n, kNoMemory)) return MS::kFailure;
+    if (!deviceMemoryFits(12ull * n + vectorTransferBytes(n), kNoMemory)) return MS::kFailure;
     return showDeviceResult(selection.applyFacing((input.plugName() + ": 'normal'").asChar(),
                                                   normals.length() ? &normals[0].x : nullptr, normals.length(),
                                                   range, static_cast<float>(d[0] / length),

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr unsigned int kRandomTableSize = 1000;
 constexpr unsigned long long kSelectionSeed = 123;
 
 }  // namespace
@@ -113,10 +112,11 @@ bool SelectedPoints::drawByColour(ColourDraw& colour) {
     DeviceTable<float> inColor(std::move(colour.inColor));
     DeviceTable<unsigned int> triID(std::move(colour.triID));
     DeviceTable<float> uv = std::exchange(tables_->uv, DeviceTable<float>());
-    if (!makeRandomTable(kSelectionSeed, kRandomTableSize, randoms)) return false;
+    if (!makeRandomTable(kSelectionSeed, kSelectionRandomTableSize, randoms)) return false;
     launchOneDimensional(computeSelection, n, devicePointer(tables_->visible), colour.hasColor, inColor.get(),
                          colour.hasVertexColor, devicePointer(red), colour.vertexCount, devicePointer(corners),
-                         uv.get(), triID.get(), devicePointer(randoms), kRandomTableSize, n);
+                         uv.get(), triID.get(), devicePointer(randoms), kSelectionRandomTableSize,
+                         n);
     return kernelLaunchSucceeded("computeSelection");
 }
 

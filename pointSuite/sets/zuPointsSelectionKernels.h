@@ -8,6 +8,9 @@
 #include "common/deviceResult.h"
 #include "pointSuite/sets/conditionParser.h"
 
+// The numbers of the random table that drawByColour draws from.
+constexpr unsigned int kSelectionRandomTableSize = 1000;
+
 // What the colour stage draws against. The red vertex colours, the corners and the triangles
 // are read with hasVertexColor, the inColor values with hasColor.
 struct ColourDraw {
@@ -34,11 +37,11 @@ public:
     DeviceResult uploadSurfaceCoordinates(const std::string& what, const double* uv,
                                           unsigned int count);
 
-    // Point i is selected when number i mod 1000 of the random table seeded 123 lies below its
-    // colour: the red vertex colour blended at its (u, v) with hasVertexColor, else its inColor
-    // value with hasColor, else 0. Takes over the tables of `colour` and lets the surface
-    // coordinates go. False when the random table or the launch failed (written on standard
-    // output).
+    // Point i is selected when number i mod kSelectionRandomTableSize of the random table seeded
+    // 123 lies below its colour: the red vertex colour blended at its (u, v) with hasVertexColor,
+    // else its inColor value with hasColor, else 0. Takes over the tables of `colour` and lets
+    // the surface coordinates go. False when the random table or the launch failed (written on
+    // standard output).
     bool drawByColour(ColourDraw& colour);
 
     // The next operand slot of the conditions: `values`, one float per point (taken over).

@@ -103,7 +103,7 @@ TEST_F(AttributeMemory, TheGroupsOfOneComputeAreCheckedTogether) {
     } cases[] = {
         {"zuPointsRotation", "setAttr node.vertexColor[0].vertexColorWeight 1", 19000, 130000,
          "Not enough memory on GPU for color sets"},
-        {"zuPointsScale", "setAttr node.vertexColor[0].vertexColorWeight 1", 50000, 75000, "Not enough memory on GPU"},
+        {"zuPointsScale", "setAttr node.vertexColor[0].vertexColorWeight 1", 90000, 75000, "Not enough memory on GPU"},
         {"zuPointsObjectId", "setAttr node.vertexColor[0].vertexColorId1 1", 140000, 75000, "Not enough memory on GPU"},
     };
     for (const auto& c : cases) {
@@ -138,6 +138,42 @@ TEST_F(AttributeMemory, TheGroupsOfOneComputeAreCheckedTogether) {
                 ASSERT_TRUE(run("delete node; delete shape"));
             }
         }
+    }
+}
+
+// On the cpu backend the vectors are converted to and from floats in the point set's own storage:
+// a budget that holds a node's float tables, though not the doubles a GPU stages beside them
+// (24 bytes a point), is enough.
+TEST_F(AttributeMemory, NoDoublesAreStagedOnTheCpuBackend) {
+    if (kFreedMemoryStaysResident) GTEST_SKIP() << "the budget would hold what the sanitizer keeps";
+    constexpr unsigned long long n = 100000;
+    PointSet points;
+    for (unsigned long long i = 0; i < n; ++i) {
+        points.vectors["position"].push_back(MVector(0, 0, 0));
+        points.vectors["uv"].push_back(MVector(0.2, 0.2, 0));
+        points.vectors["normal"].push_back(MVector(0, 1, 0));
+        points.ints["triID"].push_back(0);
+    }
+    const struct {
+        const char* type;
+        unsigned long long floatBytes;  // the tables the node makes, at most
+    } cases[] = {
+        {"zuPointsTransform", 12 * n + 100},
+        {"zuPointsScale", 12 * n + 100},
+        {"zuPointsRotation", 61 * n + 100},  // position, normal, rgb, aim, up, visible
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        ASSERT_TRUE(run(std::string("createNode ") + c.type + " -n node"));
+        setPoints("node.inPoints", points);
+        mayahost::clearRecordedMessages();
+        MStatus status;
+        {
+            sceneTesting::MemoryBudget budget(c.floatBytes + 12 * n);
+            evaluate("node.outPoints", &status);
+        }
+        EXPECT_TRUE(status) << (errorsShown().empty() ? "" : errorsShown()[0]);
+        ASSERT_TRUE(run("delete node"));
     }
 }
 #endif

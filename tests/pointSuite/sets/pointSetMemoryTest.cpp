@@ -77,6 +77,56 @@ TEST_F(PointSetMemory, EachNodeRefusesBuffersBeyondTheBudgetAndKeepsItsOutput) {
         ASSERT_TRUE(run("delete node"));
     }
 }
+
+// The merge's device work beyond its two sets' tables and ids: the sort of a first set whose ids
+// do not ascend, the choice among the second set's repeated ids, and the fallof weights. Each
+// case's budget holds the tables and ids of its sets but not that work as well: the merge refuses
+// before any device work and keeps its output.
+TEST_F(PointSetMemory, TheMergeCountsItsSortsAndFallofWeights) {
+    constexpr int kMany = 1000000;
+    const auto set = [](int count, bool descending, bool repeated, bool fallof) {
+        PointSet points;
+        for (int i = 0; i < count; ++i) {
+            points.ints["pointID"].push_back(repeated ? i / 2 : descending ? count - i : i);
+            points.doubles["weight"].push_back(i);
+            if (fallof) points.doubles["fallof"].push_back(1.0);
+        }
+        return points;
+    };
+    const PointSet few = set(3, false, false, false);
+    const struct {
+        const char* what;
+        PointSet first, second;
+        unsigned long long budget;
+    } cases[] = {
+        {"a first set in descending order", set(kMany, true, false, false), few, 16ull * kMany},
+        {"repeated ids in the second set", few, set(kMany, false, true, false), 12ull * kMany},
+        {"a second set with fallof", few, set(kMany, false, false, true), 10ull * kMany},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(run("createNode zuPointsMerge -n node; setAttr node.factor 1; "
+                        "setAttr node.attributes[0] -type \"string\" \"weight\""));
+        setPoints("node.inPoints1", few);
+        setPoints("node.inPoints2", set(3, true, false, false));
+        const PointSet before = evaluate("node.outPoints");
+        ASSERT_EQ(before.doubles.at("weight"), (std::vector<double>{0, 2, 1}));
+        setPoints("node.inPoints1", c.first);
+        setPoints("node.inPoints2", c.second);
+        mayahost::clearRecordedMessages();
+        PointSet kept;
+        {
+            sceneTesting::MemoryBudget tight(c.budget);
+            kept = refusedOutput("node.outPoints", "zuPointsMerge: Not enough memory on GPU");
+        }
+        EXPECT_EQ(kept.doubles, before.doubles);
+        EXPECT_EQ(kept.ints, before.ints);
+        MStatus status;
+        evaluate("node.outPoints", &status);
+        EXPECT_TRUE(status) << "within the machine's memory again";
+        ASSERT_TRUE(run("delete node"));
+    }
+}
 #endif
 
 }  // namespace

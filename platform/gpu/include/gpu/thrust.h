@@ -7,7 +7,9 @@
 //       GPU it is thrust::device. On the cpu backend it is Thrust's TBB system, whose workers
 //       share the machine's cores with whatever else runs and sleep when idle. Algorithms called
 //       without a policy run on the calling thread there, which is what float scans and
-//       reductions need to give the same bits on every machine.
+//       reductions need to give the same bits on every run, whatever the number of threads. A
+//       GPU adds floats in another order (and its compiler fuses multiplies and adds), so the
+//       two backends agree within float rounding, not bit for bit.
 //
 //       On the cpu backend the temporary storage of gpu::parallel's algorithms (a sort's copy
 //       of its keys and values, say) comes from the layer's device memory, as a DeviceBuffer's
