@@ -1,9 +1,8 @@
 #pragma once
 // The launch shapes of the plug-ins' kernels over a count of work items, and the thread index
 // each shape gives, for .cu files. A count of 0 launches nothing (there is no grid for it), so
-// the runtime's last error stays as it was. Kernels whose result depends on the order in which
-// their threads take atomics use the InOrder forms, which run the threads in index order on the
-// cpu backend.
+// the runtime's last error stays as it was. No kernel's result may depend on the order in which
+// its threads run: on a GPU they run in any order.
 #include <gpu/launch.h>
 
 #include "common/gpuServices.h"
@@ -26,14 +25,6 @@ void launchTwoDimensional(void (*kernel)(Params...), unsigned int n, unsigned in
                           const Args&... args) {
     if (n == 0) return;
     gpuLaunch(kernel, gridForCount(n, threadsPerBlock), dim3(threadsPerBlock, 1, 1), args...);
-}
-
-template <typename... Params, typename... Args>
-void launchTwoDimensionalInOrder(void (*kernel)(Params...), unsigned int n,
-                                 unsigned int threadsPerBlock, const Args&... args) {
-    if (n == 0) return;
-    gpuLaunchInOrder(kernel, gridForCount(n, threadsPerBlock), dim3(threadsPerBlock, 1, 1),
-                     args...);
 }
 
 // Grid (bands, 1, 1), blocks of threadsPerBlock threads, launched banded (gpu/launch.h): block b

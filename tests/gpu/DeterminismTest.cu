@@ -22,7 +22,7 @@ __global__ void shade(const float* table, float* values, int* keys, int* histogr
     atomicAdd(&histogram[keys[i] % kBins], 1);
 }
 
-// Items above the threshold take slots in the order of the walk.
+// Items above the threshold take slots, in the order the threads run.
 __global__ void pick(const float* values, int* picked, unsigned int* count, int n) {
     const int i = blockIdx.x * blockDim.x + threadIdx.x;
     if (i < n && values[i] > 50.0f) picked[atomicAdd(count, 1u)] = i;
@@ -53,7 +53,7 @@ Outputs compute() {
     gpuLaunch(shade, squareGrid(n, 128), dim3(128), raw(table), raw(values), raw(keys),
               raw(histogram), n);
     DeviceArray<unsigned int> count(1);
-    gpuLaunchInOrder(pick, dim3(n / 64 + 1), dim3(64), raw(values), raw(picked), count.get(), n);
+    gpuLaunch(pick, dim3(n / 64 + 1), dim3(64), raw(values), raw(picked), count.get(), n);
     EXPECT_EQ(cudaSuccess, cudaGetLastError());
     picked.resize(count.download()[0]);
 
@@ -66,9 +66,7 @@ Outputs compute() {
     out.histogram = toHost(histogram), out.offsets = toHost(offsets), out.keys = toHost(keys);
     out.keySums = toHost(keySums), out.picked = toHost(picked), out.values = toHost(values);
     out.valueSums = toHost(valueSums);
-#if !defined(GPU_BACKEND_CPU)
-    std::sort(out.picked.begin(), out.picked.end());  // a GPU takes the slots in its own order
-#endif
+    std::sort(out.picked.begin(), out.picked.end());  // the slots are taken in any order
     return out;
 }
 

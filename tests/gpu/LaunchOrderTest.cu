@@ -57,8 +57,6 @@ struct Form {
 const Form kForms[] = {
     {"gpuLaunch", 1,
      [](auto run, auto next) { gpuLaunch(takePlace, kGrid, kBlock, run, next, 0ull); }},
-    {"gpuLaunchInOrder", 1,
-     [](auto run, auto next) { gpuLaunchInOrder(takePlace, kGrid, kBlock, run, next, 0ull); }},
     {"gpuLaunch in a batch", 3,
      [](auto run, auto next) {
          const gpu::LaunchBatch batch;

@@ -68,12 +68,6 @@ __global__ void markEveryCoordinate(unsigned int* seen, dim3 grid, dim3 block, i
 
 __global__ void count(unsigned int* threads) { atomicAdd(threads, 1u); }
 
-// Item i takes the next free slot.
-__global__ void takeSlot(int* order, unsigned int* next, int n) {
-    const int i = (blockIdx.y * gridDim.x + blockIdx.x) * blockDim.x + threadIdx.x;
-    if (i < n) order[atomicAdd(next, 1u)] = i;
-}
-
 TEST(Launch, BothShapesCoverTheirRangeWithSpareThreadsIdle) {
     HostThreads threads(8);
     for (const Shape& shape : kShapes) {
@@ -121,8 +115,6 @@ TEST(Launch, ShapesCudaRefusesRunNothingAndRecordAnError) {
                                         << shape.block.y << "x" << shape.block.z);
         gpuLaunch(count, shape.grid, shape.block, visited.get());
         EXPECT_EQ(cudaErrorInvalidConfiguration, cudaGetLastError());
-        gpuLaunchInOrder(count, shape.grid, shape.block, visited.get());
-        EXPECT_EQ(cudaErrorInvalidConfiguration, cudaGetLastError());
         EXPECT_EQ(cudaSuccess, cudaGetLastError());
     }
     EXPECT_EQ(0u, visited.download()[0]);
@@ -134,29 +126,6 @@ TEST(Launch, ShapesCudaRefusesRunNothingAndRecordAnError) {
     EXPECT_EQ(6u * 1024 + 65535u * 64, visited.download()[0]);
 }
 
-TEST(Launch, InOrderTakesAtomicsInIndexOrder) {
-#if defined(GPU_BACKEND_CPU)
-    if (gpu::launchOrder().kind != gpu::LaunchOrder::usual)
-        GTEST_SKIP() << "GPU_LAUNCH_ORDER sets another order (LaunchOrderTest checks it)";
-#endif
-    const int n = 1000;
-    DeviceArray<int> order(n);
-    DeviceArray<unsigned int> next(1);
-    gpuLaunchInOrder(takeSlot, squareGrid(n, 32), dim3(32), order.get(), next.get(), n);
-    ASSERT_EQ(cudaSuccess, cudaGetLastError());
-
-    ASSERT_EQ(unsigned(n), next.download()[0]);
-    std::vector<int> taken = order.download(), expected(n);
-    std::iota(expected.begin(), expected.end(), 0);
-#if defined(GPU_BACKEND_CPU)
-    EXPECT_EQ(expected, taken);
-#else
-    std::sort(taken.begin(), taken.end());  // the GPU's order is its own: only every item once
-    EXPECT_EQ(expected, taken);
-#endif
-}
-
-// Two host threads launching at once each get their whole grid run once.
 TEST(Launch, LaunchesFromTwoHostThreadsAtOnceEachRunWhole) {
     HostThreads threads(8);
     const int n = 200000, rounds = 20;
@@ -203,7 +172,7 @@ TEST(LaunchBatch, EachLaunchSeesTheWholeOfTheOneBefore) {
                 else if (k % 3 == 1)
                     gpuLaunch(stepFromOther, dim3(n / 1024 + 1), dim3(1024), from, to, n);
                 else
-                    gpuLaunchInOrder(stepFromOther, dim3(n / 128 + 1), dim3(128), from, to, n);
+                    gpuLaunch(stepFromOther, dim3(n / 128 + 1), dim3(128), from, to, n);
                 ASSERT_EQ(cudaSuccess, cudaGetLastError());
             }
         }
@@ -310,10 +279,6 @@ TEST(Launch, AKernelThatThrowsEndsTheLaunchWithALaunchFailure) {
         DeviceArray<unsigned int> visited(1);
         EXPECT_NO_THROW(gpuLaunch(throwInBlock, dim3(launch.blocks), dim3(launch.threadsPerBlock),
                                   visited.get(), launch.faulty));
-        EXPECT_EQ(cudaErrorLaunchFailure, cudaGetLastError());
-        EXPECT_NO_THROW(gpuLaunchInOrder(throwInBlock, dim3(launch.blocks),
-                                         dim3(launch.threadsPerBlock), visited.get(),
-                                         launch.faulty));
         EXPECT_EQ(cudaErrorLaunchFailure, cudaGetLastError());
         EXPECT_EQ(cudaSuccess, cudaGetLastError());
     }

@@ -51,8 +51,9 @@ std::vector<std::array<unsigned int, 3>> keptTriplesByProposals(const std::vecto
 }
 
 TEST(KeptTriples, AreTheTriplesAllThreeCornersProposeInLexicographicOrder) {
-    // A random cloud in a box of 6 x 6 x 6 cells: cells with no point, one and several, and
-    // points with fewer than 21 neighbours at the box's faces.
+    // A random cloud in a box of 6 x 6 x 6 cells: cells with no point, one and several (some
+    // more than a bucket's five slots), and points with fewer than 21 neighbours at the box's
+    // faces.
     std::mt19937 random(7);
     std::uniform_real_distribution<float> coordinate(0.0f, 3.4f);
     std::vector<float> positions(3 * 500);
@@ -64,14 +65,35 @@ TEST(KeptTriples, AreTheTriplesAllThreeCornersProposeInLexicographicOrder) {
     points.grid.dimX = points.grid.dimY = points.grid.dimZ = 6;
     points.grid.stepZ = 6;
     points.grid.stepY = 36;
-    DeviceTriples kept;
-    ASSERT_TRUE(findKeptTriples(points, DeviceNeighbourOffsets(), kept));
     const std::vector<std::array<unsigned int, 3>> expected =
         keptTriplesByProposals(positions, points.grid);
     ASSERT_GT(expected.size(), 100u);
-    ASSERT_EQ(kept.count, expected.size());
-    for (unsigned int t = 0; t < kept.count; ++t)
-        ASSERT_EQ((std::array<unsigned int, 3>{kept.a[t], kept.b[t], kept.c[t]}), expected[t]) << t;
+    // Cells of more than five points fill their buckets: whatever the order in which the threads
+    // claim the slots, the lowest points stay.
+#if defined(GPU_BACKEND_CPU)
+    using Order = gpu::LaunchOrder;
+    const Order usual = gpu::launchOrder();
+    const Order orders[] = {usual, {Order::reversed, 0}, {Order::shuffled, 1}, {Order::shuffled, 2}};
+#else
+    const int orders[] = {0};
+#endif
+    for (const auto& order : orders) {
+#if defined(GPU_BACKEND_CPU)
+        SCOPED_TRACE(testing::Message() << "launch order " << order.kind << ":" << order.seed);
+        gpu::setLaunchOrder(order);
+#else
+        (void)order;
+#endif
+        DeviceTriples kept;
+        const bool found = static_cast<bool>(findKeptTriples(points, DeviceNeighbourOffsets(), kept));
+#if defined(GPU_BACKEND_CPU)
+        gpu::setLaunchOrder(usual);
+#endif
+        ASSERT_TRUE(found);
+        ASSERT_EQ(kept.count, expected.size());
+        for (unsigned int t = 0; t < kept.count; ++t)
+            ASSERT_EQ((std::array<unsigned int, 3>{kept.a[t], kept.b[t], kept.c[t]}), expected[t]) << t;
+    }
 }
 
 TEST(KeptTriples, TheFirstSortedTripleIsKeptWhenItIsReal) {

@@ -133,9 +133,7 @@ public:
         const long long fewBlocks =
             (kMinThreadsToShare + launch.threadsPerBlock - 1) / launch.threadsPerBlock;
         const long long blocks = launch.blocks;  // at least 1: refused shapes are never queued
-        blocksPerChunk_ = launch.order == gpu::detail::BlockOrder::inOrder || blocks < fewBlocks
-                              ? blocks
-                              : blocksPerPiece(blocks, threads);
+        blocksPerChunk_ = blocks < fewBlocks ? blocks : blocksPerPiece(blocks, threads);
         chunks_ = (blocks + blocksPerChunk_ - 1) / blocksPerChunk_;
         stripes_ = std::min(threads, chunks_);
         claims_ = stripes_ * ((chunks_ + stripes_ - 1) / stripes_);

@@ -9,14 +9,7 @@
 //       The threads of a block run one after another. Valid only for kernels whose outcome does
 //       not depend on the order of their threads (integer atomics that only count are fine; the
 //       order in which threads take slots with atomicAdd, or float sums with atomicAdd, are
-//       not).
-//
-//   gpuLaunchInOrder(kernel, grid, block, args...)
-//       For kernels whose result depends on the order in which threads take atomics. On the cpu
-//       backend every thread of the grid runs on one host thread in index order (blocks by
-//       linear index x + gridDim.x * (y + gridDim.y * z), threads likewise within a block), so
-//       the result is the same on every run, unless a launch order is set (below), which it
-//       follows as every launch does. On the GPU: kernel<<<grid, block>>>, in the GPU's order.
+//       not: on a GPU they differ from run to run).
 //
 //   gpuLaunchBanded(kernel, grid, block, args...)
 //       For a loop of launches over data in bands, block b of each launch on band b: what block
@@ -73,11 +66,6 @@
 
 template <typename... Params, typename... Args>
 inline void gpuLaunch(void (*kernel)(Params...), dim3 grid, dim3 block, Args&&... args) {
-    kernel<<<grid, block>>>(std::forward<Args>(args)...);
-}
-
-template <typename... Params, typename... Args>
-inline void gpuLaunchInOrder(void (*kernel)(Params...), dim3 grid, dim3 block, Args&&... args) {
     kernel<<<grid, block>>>(std::forward<Args>(args)...);
 }
 
@@ -208,12 +196,6 @@ inline void launch(Kernel kernel, dim3 grid, dim3 block, BlockOrder order, const
 template <typename... Params, typename... Args>
 inline void gpuLaunch(void (*kernel)(Params...), dim3 grid, dim3 block, const Args&... args) {
     gpu::detail::launch(kernel, grid, block, gpu::detail::BlockOrder::any, args...);
-}
-
-template <typename... Params, typename... Args>
-inline void gpuLaunchInOrder(void (*kernel)(Params...), dim3 grid, dim3 block,
-                             const Args&... args) {
-    gpu::detail::launch(kernel, grid, block, gpu::detail::BlockOrder::inOrder, args...);
 }
 
 template <typename... Params, typename... Args>

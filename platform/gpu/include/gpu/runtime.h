@@ -363,7 +363,6 @@ namespace gpu::detail {
 // How the blocks of a launch may be shared between host threads (gpu/launch.h).
 enum class BlockOrder {
     any,      // gpuLaunch: any block on any thread
-    inOrder,  // gpuLaunchInOrder: all its blocks on one thread, in index order (or launchOrder())
     banded,   // gpuLaunchBanded: block b waits only for the blocks near b of the launch before
 };
 
