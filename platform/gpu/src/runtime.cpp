@@ -1,11 +1,14 @@
 // The cpu backend's runtime subset: device memory is host memory, launches are synchronous.
 #include <gpu/runtime.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <tbb/global_control.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <unordered_map>
@@ -13,6 +16,18 @@
 namespace {
 
 thread_local cudaError_t lastError = cudaSuccess;
+
+// TBB starts its workers as work arrives, workers starting further workers; when a start fails,
+// as it does once an address-space limit leaves no room for a thread's stack, TBB throws from
+// inside a worker and the process ends. Under such a limit Thrust's gpu::parallel algorithms
+// run on the calling thread alone, with the same results; the kernels' own workers cope with a
+// thread that cannot start.
+std::unique_ptr<tbb::global_control> keepTbbOnTheCallingThreadUnderAnAddressLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return nullptr;
+    return std::make_unique<tbb::global_control>(tbb::global_control::max_allowed_parallelism, 1);
+}
+const std::unique_ptr<tbb::global_control> tbbLimit = keepTbbOnTheCallingThreadUnderAnAddressLimit();
 
 cudaError_t fail(cudaError_t error) {
     lastError = error;
