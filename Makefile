@@ -44,7 +44,9 @@ configure: bootstrap
 build: configure
 	cmake --build $(BUILD_DIR) --parallel $(JOBS)
 
-demo: build
+# The demo needs the host and the three plug-ins only, not the tests and benchmarks.
+demo: configure
+	cmake --build $(BUILD_DIR) --parallel $(JOBS) --target scenehost pointSuite triWeaver frameStore
 	mkdir -p $(BUILD_DIR)/demo
 	cd $(BUILD_DIR)/demo && "$(CURDIR)/$(BUILD_DIR)/bin/scenehost" "$(CURDIR)/examples/demo.mel"
 

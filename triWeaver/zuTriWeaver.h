@@ -4,7 +4,8 @@
 // `radius` (and, with considerNormal, whose normals agree to dotProdLimit), whose circumcircle
 // is small enough for the radius and whose circumsphere holds none of the nearby points. With
 // makeManifold, triangles are dropped until no edge carries more than two; each connected piece
-// is oriented consistently. outMesh gets the mesh, outPoints the point set reduced to the
+// is oriented by a walk across its two-triangle edges, consistently where the piece can be
+// oriented at all (a twisted band cannot). outMesh gets the mesh, outPoints the point set reduced to the
 // points the mesh uses, in the mesh's vertex order.
 //
 // The boundingBox input must be connected or set (its min x, y, z and max x, z all 0 is

@@ -81,14 +81,19 @@ namespace fs = boost::filesystem;
 
 // Whether a finished file can be renamed to `path`: the file system holds a name that long, and
 // the name is free or a writable file's. A folder or a read-only file is kept: renaming over a
-// file ignores its permissions.
-bool canReplace(const fs::path& path) {
+// file ignores its permissions. When it cannot, `why` says why.
+bool canReplace(const fs::path& path, std::string& why) {
     boost::system::error_code error;
     const fs::file_status existing = fs::status(path, error);
     if (existing.type() == fs::file_not_found) return true;
-    if (error) return false;
     const fs::perms writable = fs::owner_write | fs::group_write | fs::others_write;
-    return !fs::is_directory(existing) && (existing.permissions() & writable) != fs::no_perms;
+    if (error)
+        why = error.message();
+    else if (fs::is_directory(existing))
+        why = std::strerror(EISDIR);
+    else if ((existing.permissions() & writable) == fs::no_perms)
+        why = std::strerror(EACCES);
+    return why.empty();
 }
 
 // A free name for a temporary file in `folder` (the working directory when empty): ".zuc."
@@ -105,11 +110,12 @@ fs::path temporaryName(const fs::path& folder, std::mt19937& random) {
 // A file written under a temporary name in its real name's folder and renamed over the real one
 // once complete, so a write that fails or is cut short never leaves a partial file under the
 // real name. The temporary file is removed unless the rename was made; none is created when the
-// real name cannot be replaced. The rename replaces an existing file on every system.
+// real name cannot be replaced, and then why() says why. The rename replaces an existing file
+// on every system.
 class ReplacingFile {
 public:
     explicit ReplacingFile(const std::string& path) : path_(path) {
-        if (!canReplace(path_)) return;
+        if (!canReplace(path_, why_)) return;
         std::random_device seed;
         std::mt19937 random(seed());
         for (int attempt = 0; attempt < 100; ++attempt) {
@@ -120,8 +126,9 @@ public:
                 temporary_ = name;
                 return;
             }
-            if (errno != EEXIST) return;
+            if (errno != EEXIST) break;
         }
+        why_ = std::strerror(errno);
     }
     ~ReplacingFile() {
         boost::system::error_code ignored;
@@ -131,6 +138,7 @@ public:
     ReplacingFile& operator=(const ReplacingFile&) = delete;
 
     bool created() const { return !temporary_.empty(); }
+    const std::string& why() const { return why_; }
     std::string temporaryPath() const { return temporary_.string(); }
     // Puts the finished file under its real name; on failure `error` says why.
     bool replace(boost::system::error_code& error) {
@@ -143,6 +151,7 @@ public:
 private:
     fs::path path_;
     fs::path temporary_;
+    std::string why_;
 };
 
 // Ends the computation on every way out of the bake.
@@ -233,9 +242,14 @@ MStatus doZuPointsCacheCmd::writeFrame(const MPlug& outPoints, const MString& di
     const std::string path =
         cacheFrameFileName(std::string(directory.asChar()) + cacheName.asChar(), frame);
     ReplacingFile replacing(path);
-    if (!replacing.created()) return fail(MString("Can not create cache file: ") + path.c_str());
+    if (!replacing.created())
+        return fail(MString("Can not create cache file: ") + (path + ": " + replacing.why()).c_str());
+    errno = 0;
     CacheFrameWriter file(replacing.temporaryPath());
-    if (!file.isOpen()) return fail(MString("Can not create cache file: ") + path.c_str());
+    if (!file.isOpen()) {
+        const std::string cause = errno != 0 ? std::string(": ") + std::strerror(errno) : "";
+        return fail(MString("Can not create cache file: ") + (path + cause).c_str());
+    }
 
     CacheFrame arrays;
     for (unsigned int i = 0; i < names.length(); ++i) {

@@ -107,10 +107,24 @@ TEST_F(DoZuPointsCache, ModeIsHeldIn16Bits) {
     EXPECT_EQ(fileOf(1).doubles.count("fallof"), 0u);
 }
 
-TEST_F(DoZuPointsCache, ReportsAFileItCannotCreate) {
-    EXPECT_FALSE(bake("src \"/nonexistent-folder\" crowd 1 2 0"));
-    EXPECT_EQ(commandErrors(), std::vector<std::string>{
-                                   "Can not create cache file: /nonexistent-folder/crowd_1.zuc"});
+TEST_F(DoZuPointsCache, ReportsAFileItCannotCreateWithTheReason) {
+    writeBytes(dir / "plain", "a file");
+    std::filesystem::create_directory(dir / "crowd_1.zuc");
+    const struct {
+        std::string folder, reason;
+    } cases[] = {
+        {"/nonexistent-folder", "No such file or directory"},
+        {dir / "plain", "Not a directory"},
+        {dir.path(), "Is a directory"},  // crowd_1.zuc is a folder there
+    };
+    for (const auto& c : cases) {
+        mayahost::clearRecordedMessages();
+        EXPECT_FALSE(bake("src \"" + c.folder + "\" crowd 1 2 0")) << c.folder;
+        std::string folder = c.folder;
+        if (folder.back() != '/') folder += '/';
+        EXPECT_EQ(commandErrors(), std::vector<std::string>{"Can not create cache file: " + folder +
+                                                            "crowd_1.zuc: " + c.reason});
+    }
 }
 
 // A name is checked however long it is; one that makes the file's name too long for the file
@@ -129,7 +143,8 @@ TEST_F(DoZuPointsCache, ChecksCacheNamesOfAnyLength) {
         mayahost::clearRecordedMessages();
         EXPECT_FALSE(bake("src " + quotedDir() + " " + name + " 1 1 0")) << name.size();
         EXPECT_EQ(commandErrors(),
-                  std::vector<std::string>{"Can not create cache file: " + (dir / name) + suffix})
+                  std::vector<std::string>{"Can not create cache file: " + (dir / name) + suffix +
+                                           ": File name too long"})
             << name.size();
         EXPECT_TRUE(filesIn(dir.path()).empty()) << "nor a temporary file";
     }
@@ -146,7 +161,8 @@ TEST_F(DoZuPointsCache, KeepsAReadOnlyFileAndReportsIt) {
     ASSERT_EQ(chmod(file.c_str(), 0444), 0);
     ASSERT_TRUE(run("setAttr src.count 200"));
     EXPECT_FALSE(bake("src " + quotedDir() + " crowd 1 1 0"));
-    EXPECT_EQ(commandErrors(), std::vector<std::string>{"Can not create cache file: " + file});
+    EXPECT_EQ(commandErrors(),
+              std::vector<std::string>{"Can not create cache file: " + file + ": Permission denied"});
     EXPECT_TRUE(readBytes(file) == before);
     EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"crowd_1.zuc"});
 }
