@@ -1,4 +1,6 @@
 // The registration table: order, messages, where it stops and where it goes on.
+// A test program, not a plug-in: it defines no version string.
+#define MNoVersionString
 #include <gtest/gtest.h>
 #include <maya/MPxCommand.h>
 #include <maya/MPxNode.h>

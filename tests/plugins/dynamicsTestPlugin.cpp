@@ -146,9 +146,7 @@ MObject TestEmitter::rewinds, TestDeformer::offset;
 
 }  // namespace
 
-PLUGIN_EXPORT const char MApiVersion[] = "201402";
-
-PLUGIN_EXPORT MStatus initializePlugin(MObject object) {
+MStatus initializePlugin(MObject object) {
     MFnPlugin plugin(object, "tests", "1.0", "Any");
     MStatus status = plugin.registerNode("testEmitter", TestEmitter::id, TestEmitter::creator,
                                          TestEmitter::initialize, MPxNode::kEmitterNode);
@@ -162,7 +160,7 @@ PLUGIN_EXPORT MStatus initializePlugin(MObject object) {
     return status;
 }
 
-PLUGIN_EXPORT MStatus uninitializePlugin(MObject object) {
+MStatus uninitializePlugin(MObject object) {
     MFnPlugin plugin(object);
     MStatus status = plugin.deregisterNode(TestEmitter::id);
     if (status) status = plugin.deregisterNode(TestDeformer::id);

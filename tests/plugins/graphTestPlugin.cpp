@@ -314,9 +314,7 @@ public:
 
 }  // namespace
 
-PLUGIN_EXPORT const char MApiVersion[] = "201402";
-
-PLUGIN_EXPORT MStatus initializePlugin(MObject object) {
+MStatus initializePlugin(MObject object) {
     MFnPlugin plugin(object, "tests", "1.0");
     RETURN_IF_FAILED(plugin.registerNode("testAdder", TestAdder::id, TestAdder::creator, TestAdder::initialize));
     RETURN_IF_FAILED(plugin.registerNode("testEcho", TestEcho::id, TestEcho::creator, TestEcho::initialize));
@@ -325,7 +323,7 @@ PLUGIN_EXPORT MStatus initializePlugin(MObject object) {
     return plugin.registerCommand("graphEcho", GraphEcho::creator);
 }
 
-PLUGIN_EXPORT MStatus uninitializePlugin(MObject object) {
+MStatus uninitializePlugin(MObject object) {
     MFnPlugin plugin(object);
     RETURN_IF_FAILED(plugin.deregisterCommand("graphEcho"));
     RETURN_IF_FAILED(plugin.deregisterNode(TestWhole::id));

@@ -103,15 +103,13 @@ MObject TestPointSource::time, TestPointSource::count, TestPointSource::fail, Te
 
 }  // namespace
 
-PLUGIN_EXPORT const char MApiVersion[] = "201402";
-
-PLUGIN_EXPORT MStatus initializePlugin(MObject object) {
+MStatus initializePlugin(MObject object) {
     MFnPlugin plugin(object, "tests", "1.0");
     return plugin.registerNode("testPointSource", TestPointSource::id, TestPointSource::creator,
                                TestPointSource::initialize);
 }
 
-PLUGIN_EXPORT MStatus uninitializePlugin(MObject object) {
+MStatus uninitializePlugin(MObject object) {
     MFnPlugin plugin(object);
     return plugin.deregisterNode(TestPointSource::id);
 }

@@ -1,4 +1,6 @@
 // Loading plug-in libraries, and what they register through MFnPlugin.
+// The host defines no version string: the one the loader finds must be the plug-in's own.
+#define MNoVersionString
 #include "plugins/Plugins.h"
 
 #include <dlfcn.h>
