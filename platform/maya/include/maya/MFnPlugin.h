@@ -31,6 +31,8 @@ public:
     MStatus registerCommand(const MString& commandName, MCreatorFunction creatorFunction,
                             MCreateSyntaxFunction createSyntaxFunction = nullptr);
     MStatus deregisterCommand(const MString& commandName);
+
+    MAYAHOST_FUNCTION_SET(MFnPlugin);
 };
 
 // The entry points every plug-in defines and the host looks up by name, with C linkage and,
