@@ -268,7 +268,7 @@ double zuPointsEmitter::speedValue(MDataBlock& block) {
 bool zuPointsEmitter::isFullValue(MDataBlock& block, unsigned index) {
     MStatus status;
     MArrayDataHandle array = block.inputArrayValue(mIsFull, &status);
-    if (!status || !array.jumpToArrayElement(index)) return true;
+    if (!status || !array.jumpToElement(index)) return true;
     MDataHandle handle = array.inputValue(&status);
     return status ? handle.asBool() : true;
 }
@@ -276,7 +276,7 @@ bool zuPointsEmitter::isFullValue(MDataBlock& block, unsigned index) {
 double zuPointsEmitter::inheritFactorValue(MDataBlock& block, unsigned index) {
     MStatus status;
     MArrayDataHandle array = block.inputArrayValue(mInheritFactor, &status);
-    if (!status || !array.jumpToArrayElement(index)) return 0.0;
+    if (!status || !array.jumpToElement(index)) return 0.0;
     MDataHandle handle = array.inputValue(&status);
     return status ? handle.asDouble() : 0.0;
 }
@@ -290,7 +290,7 @@ MTime zuPointsEmitter::currentTimeValue(MDataBlock& block) {
 MTime zuPointsEmitter::startTimeValue(MDataBlock& block, unsigned index) {
     MStatus status;
     MArrayDataHandle array = block.inputArrayValue(mStartTime, &status);
-    if (!status || !array.jumpToArrayElement(index)) return MTime(0.0);
+    if (!status || !array.jumpToElement(index)) return MTime(0.0);
     MDataHandle handle = array.inputValue(&status);
     return status ? handle.asTime() : MTime(0.0);
 }
@@ -298,7 +298,7 @@ MTime zuPointsEmitter::startTimeValue(MDataBlock& block, unsigned index) {
 MTime zuPointsEmitter::deltaTimeValue(MDataBlock& block, unsigned index) {
     MStatus status;
     MArrayDataHandle array = block.inputArrayValue(mDeltaTime, &status);
-    if (!status || !array.jumpToArrayElement(index)) return MTime(0.0);
+    if (!status || !array.jumpToElement(index)) return MTime(0.0);
     MDataHandle handle = array.inputValue(&status);
     return status ? handle.asTime() : MTime(0.0);
 }

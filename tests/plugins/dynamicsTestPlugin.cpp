@@ -43,10 +43,10 @@ public:
         MFnArrayAttrsData fn;
         MObject data = fn.create();
         MArrayDataHandle deltas = block.inputArrayValue(mDeltaTime);
-        deltas.jumpToArrayElement(index);
+        deltas.jumpToElement(index);
         const double dt = deltas.inputValue().asTime().as(MTime::kSeconds);
         MArrayDataHandle full = block.inputArrayValue(mIsFull);
-        const bool isFull = full.jumpToArrayElement(index) && full.inputValue().asBool();
+        const bool isFull = full.jumpToElement(index) && full.inputValue().asBool();
         if (dt <= 0) {
             MPlug counter(thisMObject(), rewinds);
             counter.setValue(counter.asInt() + 1);

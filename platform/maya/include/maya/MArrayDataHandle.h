@@ -17,9 +17,10 @@ public:
     MStatus next();
     unsigned int elementCount(MStatus* status = nullptr);
     unsigned int elementIndex(MStatus* status = nullptr);
-    // Moves to the position-th element (0 = first), or to the element of that logical index.
-    MStatus jumpToElement(unsigned int position);
-    MStatus jumpToArrayElement(unsigned int logicalIndex);
+    // Moves to the element of that logical index; fails, staying put, when there is none.
+    MStatus jumpToElement(unsigned int index);
+    // Moves to the element at that position, 0 to elementCount() - 1, in logical index order.
+    MStatus jumpToArrayElement(unsigned int position);
     MStatus setClean();
     MStatus setAllClean();
     MArrayDataBuilder builder(MStatus* status = nullptr);

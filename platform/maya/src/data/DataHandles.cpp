@@ -347,17 +347,17 @@ unsigned int MArrayDataHandle::elementIndex(MStatus* status) {
     return std::next(slot_->elements.begin(), position_)->first;
 }
 
-MStatus MArrayDataHandle::jumpToElement(unsigned int position) {
-    if (!slot_ || position >= slot_->elements.size()) return invalid("No element at that position");
-    position_ = position;
+MStatus MArrayDataHandle::jumpToElement(unsigned int index) {
+    if (!slot_) return invalid("No array");
+    auto found = slot_->elements.find(index);
+    if (found == slot_->elements.end()) return invalid("No element of that index");
+    position_ = static_cast<unsigned>(std::distance(slot_->elements.begin(), found));
     return MS::kSuccess;
 }
 
-MStatus MArrayDataHandle::jumpToArrayElement(unsigned int logicalIndex) {
-    if (!slot_) return invalid("No array");
-    auto found = slot_->elements.find(logicalIndex);
-    if (found == slot_->elements.end()) return invalid("No element of that index");
-    position_ = static_cast<unsigned>(std::distance(slot_->elements.begin(), found));
+MStatus MArrayDataHandle::jumpToArrayElement(unsigned int position) {
+    if (!slot_ || position >= slot_->elements.size()) return invalid("No element at that position");
+    position_ = position;
     return MS::kSuccess;
 }
 
