@@ -414,12 +414,16 @@ MStatus zuPointsEmitter::compute(const MPlug& plug, MDataBlock& block) {
         pointId = points.getIntData("pointID");
     }
 
-    float spread = MFnDependencyNode(self).findPlug("spread").asFloat();
-    const double speedRandom = MFnDependencyNode(self).findPlug("speedRandom").asFloat();
+    // The base class's spread and speedRandom, found by name.
+    const MFnDependencyNode node(self);
+    const MObject spreadAttribute = node.attribute("spread");
+    const MObject speedRandomAttribute = node.attribute("speedRandom");
+    float spread = MPlug(self, spreadAttribute).asFloat();
+    const double speedRandom = MPlug(self, speedRandomAttribute).asFloat();
     const double speed = speedValue(block);
     const double inherit = inheritFactorValue(block, index);
-    if (!clampFinite(self, mSpread, 0.0f, 1.0f, spread) ||
-        !checkFinite(self, mSpeedRandom, speedRandom) || !checkFinite(self, mSpeed, speed) ||
+    if (!clampFinite(self, spreadAttribute, 0.0f, 1.0f, spread) ||
+        !checkFinite(self, speedRandomAttribute, speedRandom) || !checkFinite(self, mSpeed, speed) ||
         !checkFinite(self, mInheritFactor, inherit))
         return finish(MS::kFailure);
 
