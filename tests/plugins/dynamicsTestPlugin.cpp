@@ -20,6 +20,8 @@
 
 #include <cmath>
 
+#include "data/HostText.h"
+
 namespace {
 
 class TestEmitter : public MPxEmitterNode {
@@ -135,7 +137,7 @@ public:
         MStatus status;
         modifier.createNode("transform", MObject::kNullObj, &status);
         if (!status) return status;
-        return MStatus(MS::kFailure, "no handle for it");
+        return mayahost::statusWithText(MS::kFailure, "no handle for it");
     }
 };
 

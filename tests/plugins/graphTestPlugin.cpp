@@ -39,6 +39,8 @@
 
 #include <vector>
 
+#include "data/HostText.h"
+
 namespace {
 
 #define RETURN_IF_FAILED(expression)      \
@@ -148,7 +150,7 @@ private:
         value = value * group.child(gain).asDouble() + shift[0] + shift[1] + shift[2];
         if (block.inputValue(fail).asBool()) {
             block.outputValue(sum).set(-999.0);
-            return MStatus(MS::kFailure, "testAdder: asked to fail");
+            return mayahost::statusWithText(MS::kFailure, "testAdder: asked to fail");
         }
         block.outputValue(sum).set(value);
         block.setClean(sum);

@@ -5,6 +5,7 @@
 #include <maya/MFnVectorArrayData.h>
 
 #include "data/DataTypes.h"
+#include "data/HostText.h"
 
 namespace mayahost {
 
@@ -71,7 +72,7 @@ void report(MStatus* status, const MStatus& value) {
 }
 
 MStatus wrongObject(const char* what) {
-    return MStatus(MS::kInvalidParameter, MString("(kInvalidParameter): The object is not ") + what);
+    return mayahost::statusWithText(MS::kInvalidParameter, MString("(kInvalidParameter): The object is not ") + what);
 }
 
 template <class T>
@@ -111,7 +112,7 @@ MStringArray MFnArrayAttrsData::list(MStatus* status) const {
     auto data = dataOf<ArrayAttrsData>(object_);
     report(status, data ? MStatus() : wrongObject(kArraySet));
     if (data)
-        for (auto& e : data->entries) names.append(MString(e.name));
+        for (auto& e : data->entries) names.append(mayahost::mString(e.name));
     return names;
 }
 
@@ -134,7 +135,7 @@ ArrayAttrsData::Entry* entryFor(const MObject& object, const MString& name, Arra
     }
     ArrayAttrsData::Entry* e = create ? data->obtain(name.asChar(), kind) : data->find(name.asChar());
     if (!e || e->kind != kind) {
-        report(status, MStatus(MS::kInvalidParameter, MString("(kInvalidParameter): No array \"") + name +
+        report(status, mayahost::statusWithText(MS::kInvalidParameter, MString("(kInvalidParameter): No array \"") + name +
                                                           "\" of that kind in the point set"));
         return nullptr;
     }
@@ -251,7 +252,7 @@ MObject MFnStringData::create(const MString& value, MStatus* status) {
 MString MFnStringData::string(MStatus* status) const {
     auto data = dataOf<mayahost::StringData>(object_);
     report(status, data ? MStatus() : wrongObject("string data"));
-    return data ? MString(data->value) : MString();
+    return data ? mayahost::mString(data->value) : MString();
 }
 
 MStatus MFnStringData::set(const MString& value) {

@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "data/DataTypes.h"
+#include "data/HostText.h"
 #include "graph/NumberRange.h"
 #include "graph/Scene.h"
 
@@ -18,7 +19,7 @@ using mayahost::Slot;
 
 namespace {
 
-MStatus invalid(const char* what) { return MStatus(MS::kInvalidParameter, MString("(kInvalidParameter): ") + what); }
+MStatus invalid(const char* what) { return mayahost::statusWithText(MS::kInvalidParameter, MString("(kInvalidParameter): ") + what); }
 
 void report(MStatus* status, const MStatus& value) {
     if (status) *status = value;
@@ -193,7 +194,7 @@ MFloatMatrix& MDataHandle::asFloatMatrix() const {
 
 MString& MDataHandle::asString() const {
     auto s = slot_ ? std::dynamic_pointer_cast<mayahost::StringData>(slot_->data) : nullptr;
-    stringView_ = s ? MString(s->value) : MString();
+    stringView_ = s ? mayahost::mString(s->value) : MString();
     return stringView_;
 }
 

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "data/DataTypes.h"
+#include "data/HostText.h"
 #include "graph/Attribute.h"
 #include "graph/NumberRange.h"
 
@@ -97,7 +98,7 @@ using Kind = mayahost::Attribute::Kind;
 
 namespace {
 
-MStatus noAttribute() { return MStatus(MS::kInvalidParameter, "(kInvalidParameter): No attribute is attached to the function set"); }
+MStatus noAttribute() { return mayahost::statusWithText(MS::kInvalidParameter, "(kInvalidParameter): No attribute is attached to the function set"); }
 
 template <class Set>
 Attribute* attached(const Set& set, Kind kind, MStatus* status) {
@@ -161,8 +162,8 @@ MObject MFnAttribute::adopt(const std::shared_ptr<Attribute>& attribute, MStatus
     return object_;
 }
 
-MString MFnAttribute::name() const { return attribute() ? MString(attribute()->longName) : MString(); }
-MString MFnAttribute::shortName() const { return attribute() ? MString(attribute()->shortName) : MString(); }
+MString MFnAttribute::name() const { return attribute() ? mayahost::mString(attribute()->longName) : MString(); }
+MString MFnAttribute::shortName() const { return attribute() ? mayahost::mString(attribute()->shortName) : MString(); }
 
 MObject MFnAttribute::parent(MStatus* status) const {
     if (status) *status = MS::kSuccess;
@@ -205,7 +206,7 @@ MFnNumericAttribute::MFnNumericAttribute(const MObject& object, MStatus* status)
 MObject MFnNumericAttribute::create(const MString& fullName, const MString& briefName,
                                     MFnNumericData::Type unitType, double defaultValue, MStatus* status) {
     if (!validName(fullName, briefName) || unitType <= MFnNumericData::kInvalid || unitType >= MFnNumericData::kAddr) {
-        if (status) *status = MStatus(MS::kInvalidParameter, "(kInvalidParameter): Invalid numeric attribute");
+        if (status) *status = mayahost::statusWithText(MS::kInvalidParameter, "(kInvalidParameter): Invalid numeric attribute");
         return MObject();
     }
     auto a = std::make_shared<Attribute>(Kind::Numeric, fullName.asChar(), briefName.asChar());
@@ -257,7 +258,7 @@ MObject MFnNumericAttribute::create(const MString& fullName, const MString& brie
         if (c->isNull()) continue;
         auto a = std::dynamic_pointer_cast<Attribute>(c->host());
         if (!a || a->kind != Kind::Numeric || a->componentCount() != 1 || a->parent) {
-            if (status) *status = MStatus(MS::kInvalidParameter, "(kInvalidParameter): Children must be single numeric attributes");
+            if (status) *status = mayahost::statusWithText(MS::kInvalidParameter, "(kInvalidParameter): Children must be single numeric attributes");
             return MObject();
         }
         children.push_back(a);
@@ -265,7 +266,7 @@ MObject MFnNumericAttribute::create(const MString& fullName, const MString& brie
     MFnNumericData::Type type = children.size() >= 2 ? compoundType(children[0]->numericType, int(children.size()))
                                                      : MFnNumericData::kInvalid;
     if (!validName(fullName, briefName) || type == MFnNumericData::kInvalid) {
-        if (status) *status = MStatus(MS::kInvalidParameter, "(kInvalidParameter): Invalid numeric compound");
+        if (status) *status = mayahost::statusWithText(MS::kInvalidParameter, "(kInvalidParameter): Invalid numeric compound");
         return MObject();
     }
     auto a = std::make_shared<Attribute>(Kind::Numeric, fullName.asChar(), briefName.asChar());
@@ -358,7 +359,7 @@ MFnTypedAttribute::MFnTypedAttribute(const MObject& object, MStatus* status) : M
 MObject MFnTypedAttribute::create(const MString& fullName, const MString& briefName, MFnData::Type type,
                                   const MObject& defaultData, MStatus* status) {
     if (!validName(fullName, briefName) || type <= MFnData::kInvalid || type >= MFnData::kLast) {
-        if (status) *status = MStatus(MS::kInvalidParameter, "(kInvalidParameter): Invalid typed attribute");
+        if (status) *status = mayahost::statusWithText(MS::kInvalidParameter, "(kInvalidParameter): Invalid typed attribute");
         return MObject();
     }
     auto a = std::make_shared<Attribute>(Kind::Typed, fullName.asChar(), briefName.asChar());
@@ -392,7 +393,7 @@ MFnCompoundAttribute::MFnCompoundAttribute(const MObject& object, MStatus* statu
 
 MObject MFnCompoundAttribute::create(const MString& fullName, const MString& briefName, MStatus* status) {
     if (!validName(fullName, briefName)) {
-        if (status) *status = MStatus(MS::kInvalidParameter, "(kInvalidParameter): Invalid compound attribute");
+        if (status) *status = mayahost::statusWithText(MS::kInvalidParameter, "(kInvalidParameter): Invalid compound attribute");
         return MObject();
     }
     return adopt(std::make_shared<Attribute>(Kind::Compound, fullName.asChar(), briefName.asChar()), status);
@@ -404,7 +405,7 @@ MStatus MFnCompoundAttribute::addChild(const MObject& child) {
     if (!a) return status;
     auto c = std::dynamic_pointer_cast<Attribute>(child.host());
     if (!c || c->parent || c.get() == a)
-        return MStatus(MS::kInvalidParameter, "(kInvalidParameter): The child is not a free attribute");
+        return mayahost::statusWithText(MS::kInvalidParameter, "(kInvalidParameter): The child is not a free attribute");
     c->parent = a;
     a->children.push_back(c);
     return MS::kSuccess;
@@ -430,7 +431,7 @@ MFnEnumAttribute::MFnEnumAttribute(const MObject& object, MStatus* status) : MFn
 
 MObject MFnEnumAttribute::create(const MString& fullName, const MString& briefName, short defaultValue, MStatus* status) {
     if (!validName(fullName, briefName)) {
-        if (status) *status = MStatus(MS::kInvalidParameter, "(kInvalidParameter): Invalid enum attribute");
+        if (status) *status = mayahost::statusWithText(MS::kInvalidParameter, "(kInvalidParameter): Invalid enum attribute");
         return MObject();
     }
     auto a = std::make_shared<Attribute>(Kind::Enum, fullName.asChar(), briefName.asChar());
@@ -444,7 +445,7 @@ MStatus MFnEnumAttribute::addField(const MString& fieldName, short index) {
     if (!a) return status;
     for (auto& f : a->enumFields)
         if (f.first == fieldName.asChar() || f.second == index)
-            return MStatus(MS::kInvalidParameter, "(kInvalidParameter): Duplicate enum field");
+            return mayahost::statusWithText(MS::kInvalidParameter, "(kInvalidParameter): Duplicate enum field");
     a->enumFields.emplace_back(fieldName.asChar(), index);
     return MS::kSuccess;
 }
@@ -453,7 +454,7 @@ MString MFnEnumAttribute::fieldName(short index, MStatus* status) const {
     Attribute* a = attached(*this, Kind::Enum, status);
     if (a)
         for (auto& f : a->enumFields)
-            if (f.second == index) return MString(f.first);
+            if (f.second == index) return mayahost::mString(f.first);
     if (status) *status = MS::kInvalidParameter;
     return MString();
 }
@@ -496,7 +497,7 @@ MFnUnitAttribute::MFnUnitAttribute(const MObject& object, MStatus* status) : MFn
 MObject MFnUnitAttribute::create(const MString& fullName, const MString& briefName, Type unitType,
                                  double defaultValue, MStatus* status) {
     if (!validName(fullName, briefName) || unitType <= kInvalid || unitType >= kLast) {
-        if (status) *status = MStatus(MS::kInvalidParameter, "(kInvalidParameter): Invalid unit attribute");
+        if (status) *status = mayahost::statusWithText(MS::kInvalidParameter, "(kInvalidParameter): Invalid unit attribute");
         return MObject();
     }
     Kind kind = unitType == kTime ? Kind::Time : unitType == kAngle ? Kind::Angle : Kind::Distance;
@@ -556,7 +557,7 @@ MFnMatrixAttribute::MFnMatrixAttribute(const MObject& object, MStatus* status) :
 
 MObject MFnMatrixAttribute::create(const MString& fullName, const MString& briefName, Type matrixType, MStatus* status) {
     if (!validName(fullName, briefName)) {
-        if (status) *status = MStatus(MS::kInvalidParameter, "(kInvalidParameter): Invalid matrix attribute");
+        if (status) *status = mayahost::statusWithText(MS::kInvalidParameter, "(kInvalidParameter): Invalid matrix attribute");
         return MObject();
     }
     auto a = std::make_shared<Attribute>(Kind::Matrix, fullName.asChar(), briefName.asChar());

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <limits>
 
+#include "data/HostText.h"
 #include "graph/Dag.h"
 #include "data/DataTypes.h"
 #include "dynamics/Dynamics.h"
@@ -173,7 +174,7 @@ private:
             if (!world->geometry.setPoints(std::move(points))) {
                 const std::string message = hostNode()->name + ".worldMesh: the world matrix moves points beyond the float range";
                 MGlobal::displayError(message.c_str());
-                return MStatus(MS::kFailure, message.c_str());
+                return mayahost::statusWithText(MS::kFailure, message.c_str());
             }
             value = MObject(std::shared_ptr<Data>(world));
         }

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "data/DataTypes.h"
+#include "data/HostText.h"
 #include "graph/NumberRange.h"
 #include "graph/Scene.h"
 
@@ -18,9 +19,9 @@ using mayahost::Slot;
 
 namespace {
 
-MStatus invalidPlug() { return MStatus(MS::kInvalidParameter, "(kInvalidParameter): The plug is null or its node was deleted"); }
+MStatus invalidPlug() { return mayahost::statusWithText(MS::kInvalidParameter, "(kInvalidParameter): The plug is null or its node was deleted"); }
 MStatus wrongType(const PlugRef& plug, const char* what) {
-    return MStatus(MS::kInvalidParameter, MString("(kInvalidParameter): ") + plug.name().c_str() + " does not hold " + what);
+    return mayahost::statusWithText(MS::kInvalidParameter, MString("(kInvalidParameter): ") + plug.name().c_str() + " does not hold " + what);
 }
 
 void report(MStatus* status, const MStatus& value) {
@@ -83,7 +84,7 @@ MString MPlug::name(MStatus* status) const {
     PlugRef plug;
     bool ok = resolve(node_, path_, plug);
     report(status, ok ? MStatus() : invalidPlug());
-    return ok ? MString(plug.name()) : MString();
+    return ok ? mayahost::mString(plug.name()) : MString();
 }
 
 MString MPlug::info(MStatus* status) const { return name(status); }
@@ -102,7 +103,7 @@ MString MPlug::partialName(bool includeNodeName, bool, bool, bool, bool, bool us
         text += useLongNames ? path_[i].attribute->longName : path_[i].attribute->shortName;
         if (path_[i].index >= 0) text += "[" + std::to_string(path_[i].index) + "]";
     }
-    return MString(includeNodeName ? plug.node->name + "." + text : text);
+    return mayahost::mString(includeNodeName ? plug.node->name + "." + text : text);
 }
 
 bool MPlug::isArray(MStatus* status) const {
@@ -127,13 +128,13 @@ bool MPlug::isChild(MStatus* status) const {
 
 unsigned int MPlug::logicalIndex(MStatus* status) const {
     bool ok = isElement();
-    report(status, ok ? MStatus() : MStatus(MS::kFailure, "(kFailure): The plug is not an array element"));
+    report(status, ok ? MStatus() : mayahost::statusWithText(MS::kFailure, "(kFailure): The plug is not an array element"));
     return ok ? unsigned(path_.back().index) : 0;
 }
 
 MPlug MPlug::elementByLogicalIndex(unsigned int index, MStatus* status) const {
     if (!isArray() || index > 0x7fffffffu) {
-        report(status, MStatus(MS::kFailure, "(kFailure): The plug is not an array"));
+        report(status, mayahost::statusWithText(MS::kFailure, "(kFailure): The plug is not an array"));
         return MPlug();
     }
     MPlug element = *this;
@@ -154,14 +155,14 @@ static std::vector<unsigned> existingIndices(const MObject& nodeObject, const st
 MPlug MPlug::elementByPhysicalIndex(unsigned int index, MStatus* status) const {
     std::vector<unsigned> indices = existingIndices(node_, path_);
     if (!isArray() || index >= indices.size()) {
-        report(status, MStatus(MS::kFailure, "(kFailure): No element at that position"));
+        report(status, mayahost::statusWithText(MS::kFailure, "(kFailure): No element at that position"));
         return MPlug();
     }
     return elementByLogicalIndex(indices[index], status);
 }
 
 unsigned int MPlug::numElements(MStatus* status) const {
-    report(status, isArray() ? MStatus() : MStatus(MS::kFailure, "(kFailure): The plug is not an array"));
+    report(status, isArray() ? MStatus() : mayahost::statusWithText(MS::kFailure, "(kFailure): The plug is not an array"));
     return static_cast<unsigned>(existingIndices(node_, path_).size());
 }
 
@@ -174,13 +175,13 @@ unsigned int MPlug::evaluateNumElements(MStatus* status) const {
 int MPlug::getExistingArrayAttributeIndices(MIntArray& indices, MStatus* status) const {
     indices.clear();
     for (unsigned i : existingIndices(node_, path_)) indices.append(int(i));
-    report(status, isArray() ? MStatus() : MStatus(MS::kFailure, "(kFailure): The plug is not an array"));
+    report(status, isArray() ? MStatus() : mayahost::statusWithText(MS::kFailure, "(kFailure): The plug is not an array"));
     return int(indices.length());
 }
 
 MPlug MPlug::array(MStatus* status) const {
     if (!isElement()) {
-        report(status, MStatus(MS::kFailure, "(kFailure): The plug is not an array element"));
+        report(status, mayahost::statusWithText(MS::kFailure, "(kFailure): The plug is not an array element"));
         return MPlug();
     }
     MPlug whole = *this;
@@ -191,7 +192,7 @@ MPlug MPlug::array(MStatus* status) const {
 
 MPlug MPlug::parent(MStatus* status) const {
     if (!isChild()) {
-        report(status, MStatus(MS::kFailure, "(kFailure): The plug is not a child"));
+        report(status, mayahost::statusWithText(MS::kFailure, "(kFailure): The plug is not a child"));
         return MPlug();
     }
     MPlug up = *this;
@@ -207,7 +208,7 @@ unsigned int MPlug::numChildren(MStatus* status) const {
 
 MPlug MPlug::child(unsigned int index, MStatus* status) const {
     if (path_.empty() || index >= path_.back().attribute->children.size()) {
-        report(status, MStatus(MS::kFailure, "(kFailure): No child of that index"));
+        report(status, mayahost::statusWithText(MS::kFailure, "(kFailure): No child of that index"));
         return MPlug();
     }
     MPlug down = *this;
@@ -221,7 +222,7 @@ MPlug MPlug::child(const MObject& attribute, MStatus* status) const {
     if (!path_.empty() && a)
         for (unsigned i = 0; i < path_.back().attribute->children.size(); ++i)
             if (path_.back().attribute->children[i].get() == a) return child(i, status);
-    report(status, MStatus(MS::kFailure, "(kFailure): Not a child of this plug"));
+    report(status, mayahost::statusWithText(MS::kFailure, "(kFailure): Not a child of this plug"));
     return MPlug();
 }
 
@@ -292,7 +293,7 @@ MStatus MPlug::writeNumber(double value) {
     if (!resolve(node_, path_, plug)) return invalidPlug();
     const Attribute* a = plug.attribute();
     if (!isNumericKind(a) || a->componentCount() != 1) return wrongType(plug, "a number");
-    if (!std::isfinite(value)) return MStatus(MS::kInvalidParameter, "(kInvalidParameter): The value is not a finite number");
+    if (!std::isfinite(value)) return mayahost::statusWithText(MS::kInvalidParameter, "(kInvalidParameter): The value is not a finite number");
     value = a->clamp(0, value);
     return Scene::current().setValue(*plug.node, path_, [value](Slot& slot, int component) {
         slot.number[std::max(component, 0)] = value;
@@ -331,7 +332,7 @@ MStatus MPlug::getValue(MString& value) const {
         resolve(node_, path_, plug);
         return s ? wrongType(plug, "a string") : s;
     }
-    value = MString(text->value);
+    value = mayahost::mString(text->value);
     return s;
 }
 

@@ -1,4 +1,5 @@
 // The dependency graph: nodes, names, connections, dirty propagation and evaluation.
+#include "data/HostText.h"
 #include "graph/Scene.h"
 
 #include <maya/MDataBlock.h>
@@ -17,7 +18,7 @@ namespace mayahost {
 
 namespace {
 
-MStatus failure(const std::string& text) { return MStatus(MS::kFailure, text.c_str()); }
+MStatus failure(const std::string& text) { return mayahost::statusWithText(MS::kFailure, text.c_str()); }
 
 bool related(const Attribute* a, const Attribute* b) {
     return a == b || a->isAncestorOf(b) || b->isAncestorOf(a);

@@ -1,4 +1,5 @@
 // The deformer base and the iterator over a geometry's points it hands to deform.
+#include "data/HostText.h"
 #include "mesh/Deformer.h"
 
 #include <maya/MArrayDataBuilder.h>
@@ -115,7 +116,7 @@ MStatus MPxDeformerNode::compute(const MPlug& plug, MDataBlock& block) {
             const std::string message =
                 plug.name().asChar() + std::string(": the deformed points are not finite");
             MGlobal::displayError(message.c_str());
-            status = MStatus(MS::kFailure, message.c_str());
+            status = mayahost::statusWithText(MS::kFailure, message.c_str());
         }
         if (!status) {
             result = status;
@@ -179,7 +180,7 @@ MStatus MItGeometry::allPositions(MPointArray& points, MSpace::Space) const {
 
 MStatus MItGeometry::setAllPositions(const MPointArray& points, MSpace::Space) {
     if (points.length() != points_.length())
-        return MStatus(MS::kInvalidParameter,
+        return mayahost::statusWithText(MS::kInvalidParameter,
                        "(kInvalidParameter): The point count differs from the geometry's");
     points_ = points;
     return MS::kSuccess;

@@ -1,5 +1,6 @@
 #include <maya/MFnMeshData.h>
 
+#include "data/HostText.h"
 #include "mesh/MeshData.h"
 
 MFnMeshData::MFnMeshData(const MObject& object, MStatus* ReturnStatus) {
@@ -10,7 +11,7 @@ MFnMeshData::MFnMeshData(const MObject& object, MStatus* ReturnStatus) {
 MStatus MFnMeshData::setObject(const MObject& object) {
     if (!mayahost::hostCast<mayahost::MeshData>(object.host())) {
         object_ = MObject();
-        return MStatus(MS::kInvalidParameter, "MFnMeshData: the object is not mesh data");
+        return mayahost::statusWithText(MS::kInvalidParameter, "MFnMeshData: the object is not mesh data");
     }
     object_ = object;
     return MS::kSuccess;

@@ -1,3 +1,4 @@
+#include "data/HostText.h"
 #include "shading/Texture2d.h"
 
 #include <maya/MDataBlock.h>
@@ -198,10 +199,10 @@ MStatus NetworkSampler::shaded(Node& node, const ShadedSamples*& out) {
     }
     Texture2dNode* texture = textureOf(node);
     if (!texture)
-        return MStatus(MS::kInvalidParameter,
+        return mayahost::statusWithText(MS::kInvalidParameter,
                        ("(kInvalidParameter): " + node.name + " is not a texture").c_str());
     if (!active_.insert(&node).second)
-        return MStatus(MS::kFailure,
+        return mayahost::statusWithText(MS::kFailure,
                        ("(kFailure): the shading network leads back into " + node.name).c_str());
     TextureInputs inputs(node, this);
     ShadedSamples shaded;
