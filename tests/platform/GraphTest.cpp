@@ -254,9 +254,9 @@ TEST(DataHandleTest, AComponentHandleReadsItsOneNumberThenZeros) {
     for (int i = 0; i < 4; ++i) slot.number[i] = i + 1;
     const MDataHandle third(&slot, nullptr, 2);
     EXPECT_EQ(third.asDouble(), 3.0);
-    const MDouble3& d3 = third.asDouble3();
+    const double3& d3 = third.asDouble3();
     EXPECT_EQ((std::vector<double>{d3[0], d3[1], d3[2]}), (std::vector<double>{3, 0, 0}));
-    const MDouble2& d2 = third.asDouble2();
+    const double2& d2 = third.asDouble2();
     EXPECT_EQ((std::vector<double>{d2[0], d2[1]}), (std::vector<double>{3, 0}));
     EXPECT_EQ(third.asVector(), MVector(3, 0, 0));
     const int* i3 = third.asInt3();

@@ -39,11 +39,21 @@ public:
     int& asLong() const { return asInt(); }
     float& asFloat() const;
     double& asDouble() const;
+#ifdef MAYAHOST_DEVICE_SOURCE
+    // Transitional: a device source not yet split from its node has CUDA's vector types under
+    // the short names, and reaches the same arrays by the M-prefixed ones.
     MDouble2& asDouble2() const;
     MDouble3& asDouble3() const;
     MFloat2& asFloat2() const;
     MFloat3& asFloat3() const;
-    int* asInt3() const;
+    MInt3& asInt3() const;
+#else
+    double2& asDouble2() const;
+    double3& asDouble3() const;
+    float2& asFloat2() const;
+    float3& asFloat3() const;
+    int3& asInt3() const;
+#endif
     MVector& asVector() const;
     MFloatVector& asFloatVector() const;
     MTime asTime() const;
@@ -64,11 +74,12 @@ public:
     void set(const MFloatMatrix& value);
     void set(const MVector& value);
     void set(const MFloatVector& value);
-    void set(int a, int b, int c);
-    void set(float a, float b);
-    void set(float a, float b, float c);
-    void set(double a, double b);
-    void set(double a, double b, double c);
+    void set2Int(int a, int b);
+    void set2Float(float a, float b);
+    void set2Double(double a, double b);
+    void set3Int(int a, int b, int c);
+    void set3Float(float a, float b, float c);
+    void set3Double(double a, double b, double c);
     void set(const MTime& value);
     void set(const MString& value);
     MStatus set(const MObject& data);

@@ -144,22 +144,22 @@ float& MDataHandle::asFloat() const {
     return view_.f = static_cast<float>(heldNumbers(1)[0]), view_.f;
 }
 double& MDataHandle::asDouble() const { return heldNumbers(1)[0]; }
-MDouble2& MDataHandle::asDouble2() const { return *reinterpret_cast<MDouble2*>(heldNumbers(2)); }
-MDouble3& MDataHandle::asDouble3() const { return *reinterpret_cast<MDouble3*>(heldNumbers(3)); }
+double2& MDataHandle::asDouble2() const { return *reinterpret_cast<double2*>(heldNumbers(2)); }
+double3& MDataHandle::asDouble3() const { return *reinterpret_cast<double3*>(heldNumbers(3)); }
 
-MFloat2& MDataHandle::asFloat2() const {
+float2& MDataHandle::asFloat2() const {
     const double* n = heldNumbers(2);
     for (int i = 0; i < 2; ++i) view_.f2[i] = static_cast<float>(n[i]);
     return view_.f2;
 }
 
-MFloat3& MDataHandle::asFloat3() const {
+float3& MDataHandle::asFloat3() const {
     const double* n = heldNumbers(3);
     for (int i = 0; i < 3; ++i) view_.f3[i] = static_cast<float>(n[i]);
     return view_.f3;
 }
 
-int* MDataHandle::asInt3() const {
+int3& MDataHandle::asInt3() const {
     const double* n = numbersFor(3);
     for (int i = 0; i < 3; ++i) view_.i3[i] = wholeNumber<int>(n[i], attribute_);
     return view_.i3;
@@ -208,11 +208,12 @@ void MDataHandle::set(float value) { double v = value; setNumbers(1, &v); }
 void MDataHandle::set(double value) { setNumbers(1, &value); }
 void MDataHandle::set(const MVector& value) { double v[] = {value.x, value.y, value.z}; setNumbers(3, v); }
 void MDataHandle::set(const MFloatVector& value) { double v[] = {value.x, value.y, value.z}; setNumbers(3, v); }
-void MDataHandle::set(int a, int b, int c) { double v[] = {double(a), double(b), double(c)}; setNumbers(3, v); }
-void MDataHandle::set(float a, float b) { double v[] = {a, b}; setNumbers(2, v); }
-void MDataHandle::set(float a, float b, float c) { double v[] = {a, b, c}; setNumbers(3, v); }
-void MDataHandle::set(double a, double b) { double v[] = {a, b}; setNumbers(2, v); }
-void MDataHandle::set(double a, double b, double c) { double v[] = {a, b, c}; setNumbers(3, v); }
+void MDataHandle::set2Int(int a, int b) { double v[] = {double(a), double(b)}; setNumbers(2, v); }
+void MDataHandle::set2Float(float a, float b) { double v[] = {a, b}; setNumbers(2, v); }
+void MDataHandle::set2Double(double a, double b) { double v[] = {a, b}; setNumbers(2, v); }
+void MDataHandle::set3Int(int a, int b, int c) { double v[] = {double(a), double(b), double(c)}; setNumbers(3, v); }
+void MDataHandle::set3Float(float a, float b, float c) { double v[] = {a, b, c}; setNumbers(3, v); }
+void MDataHandle::set3Double(double a, double b, double c) { double v[] = {a, b, c}; setNumbers(3, v); }
 void MDataHandle::set(const MTime& value) { double v = value.as(MTime::kSeconds); setNumbers(1, &v); }
 
 void MDataHandle::set(const MMatrix& value) {

@@ -196,9 +196,9 @@ private:
             }
         }
         MDataHandle box = block.outputValue(boundingBox);
-        box.child(boundingBoxMin).set(low[0], low[1], low[2]);
-        box.child(boundingBoxMax).set(high[0], high[1], high[2]);
-        box.child(boundingBoxSize).set(high[0] - low[0], high[1] - low[1], high[2] - low[2]);
+        box.child(boundingBoxMin).set3Double(low[0], low[1], low[2]);
+        box.child(boundingBoxMax).set3Double(high[0], high[1], high[2]);
+        box.child(boundingBoxSize).set3Double(high[0] - low[0], high[1] - low[1], high[2] - low[2]);
     }
 };
 MObject MeshNode::inMesh, MeshNode::outMesh, MeshNode::worldMesh, MeshNode::boundingBox, MeshNode::boundingBoxMin,

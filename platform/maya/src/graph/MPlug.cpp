@@ -268,12 +268,6 @@ bool MPlug::connectedTo(MPlugArray& plugs, bool asDst, bool asSrc, MStatus* stat
     return plugs.length() > 0;
 }
 
-MPlug MPlug::source(MStatus* status) const {
-    MPlugArray plugs;
-    connectedTo(plugs, true, false, status);
-    return plugs.length() ? plugs[0] : MPlug();
-}
-
 // ---- values
 
 MStatus MPlug::readNumber(int, double& value) const {
@@ -300,8 +294,8 @@ MStatus MPlug::writeNumber(double value) {
     });
 }
 
-MStatus MPlug::getValue(bool& value) const { return readWhole(*this, value); }
-MStatus MPlug::getValue(char& value) const {
+MStatus MPlug::getValue(bool& value, MDGContext&) const { return readWhole(*this, value); }
+MStatus MPlug::getValue(char& value, MDGContext&) const {
     // A byte plug holds 0 to 255, read as the char of the same bits, as its data handle reads it.
     const Attribute* a = path_.empty() ? nullptr : path_.back().attribute;
     if (!a || a->numericType != MFnNumericData::kByte) return readWhole(*this, value);
@@ -310,12 +304,12 @@ MStatus MPlug::getValue(char& value) const {
     value = static_cast<char>(byte);
     return status;
 }
-MStatus MPlug::getValue(short& value) const { return readWhole(*this, value); }
-MStatus MPlug::getValue(int& value) const { return readWhole(*this, value); }
-MStatus MPlug::getValue(float& value) const { double d = 0; MStatus s = readNumber(0, d); value = float(d); return s; }
-MStatus MPlug::getValue(double& value) const { return readNumber(0, value); }
+MStatus MPlug::getValue(short& value, MDGContext&) const { return readWhole(*this, value); }
+MStatus MPlug::getValue(int& value, MDGContext&) const { return readWhole(*this, value); }
+MStatus MPlug::getValue(float& value, MDGContext&) const { double d = 0; MStatus s = readNumber(0, d); value = float(d); return s; }
+MStatus MPlug::getValue(double& value, MDGContext&) const { return readNumber(0, value); }
 
-MStatus MPlug::getValue(MTime& value) const {
+MStatus MPlug::getValue(MTime& value, MDGContext&) const {
     double seconds = 0;
     MStatus s = readNumber(0, seconds);
     value = MTime(seconds, MTime::kSeconds);
@@ -323,7 +317,7 @@ MStatus MPlug::getValue(MTime& value) const {
     return s;
 }
 
-MStatus MPlug::getValue(MString& value) const {
+MStatus MPlug::getValue(MString& value, MDGContext&) const {
     MObject data;
     MStatus s = getValue(data);
     auto text = std::dynamic_pointer_cast<mayahost::StringData>(data.host());
@@ -336,7 +330,7 @@ MStatus MPlug::getValue(MString& value) const {
     return s;
 }
 
-MStatus MPlug::getValue(MObject& value) const {
+MStatus MPlug::getValue(MObject& value, MDGContext&) const {
     PlugRef plug;
     if (!resolve(node_, path_, plug)) return invalidPlug();
     MStatus status = Scene::current().evaluate(*plug.node, path_);
@@ -374,14 +368,14 @@ MStatus MPlug::setValue(MObject& value) {
     return Scene::current().setValue(*plug.node, path_, [&](Slot& slot, int) { slot.data = data; });
 }
 
-bool MPlug::asBool(MStatus* status) const { bool v = false; report(status, getValue(v)); return v; }
-short MPlug::asShort(MStatus* status) const { short v = 0; report(status, getValue(v)); return v; }
-int MPlug::asInt(MStatus* status) const { int v = 0; report(status, getValue(v)); return v; }
-float MPlug::asFloat(MStatus* status) const { float v = 0; report(status, getValue(v)); return v; }
-double MPlug::asDouble(MStatus* status) const { double v = 0; report(status, getValue(v)); return v; }
-MString MPlug::asString(MStatus* status) const { MString v; report(status, getValue(v)); return v; }
-MTime MPlug::asMTime(MStatus* status) const { MTime v; report(status, getValue(v)); return v; }
-MObject MPlug::asMObject(MStatus* status) const { MObject v; report(status, getValue(v)); return v; }
+bool MPlug::asBool(MDGContext&, MStatus* ReturnStatus) const { bool v = false; report(ReturnStatus, getValue(v)); return v; }
+short MPlug::asShort(MDGContext&, MStatus* ReturnStatus) const { short v = 0; report(ReturnStatus, getValue(v)); return v; }
+int MPlug::asInt(MDGContext&, MStatus* ReturnStatus) const { int v = 0; report(ReturnStatus, getValue(v)); return v; }
+float MPlug::asFloat(MDGContext&, MStatus* ReturnStatus) const { float v = 0; report(ReturnStatus, getValue(v)); return v; }
+double MPlug::asDouble(MDGContext&, MStatus* ReturnStatus) const { double v = 0; report(ReturnStatus, getValue(v)); return v; }
+MString MPlug::asString(MDGContext&, MStatus* ReturnStatus) const { MString v; report(ReturnStatus, getValue(v)); return v; }
+MTime MPlug::asMTime(MDGContext&, MStatus* ReturnStatus) const { MTime v; report(ReturnStatus, getValue(v)); return v; }
+MObject MPlug::asMObject(MDGContext&, MStatus* ReturnStatus) const { MObject v; report(ReturnStatus, getValue(v)); return v; }
 
 bool MPlug::operator==(const MObject& attribute) const {
     return !path_.empty() && path_.back().attribute == mayahost::attributeOf(attribute);

@@ -109,7 +109,7 @@ MStatus Texture2dNode::compute(const MPlug& plug, MDataBlock& block) {
     ShadedSamples shaded;
     MStatus status = shadeBatch(inputs, UvBatch{&u, &v, 1}, shaded);
     if (!status) return status;
-    block.outputValue(outColor).set(shaded.rgb[0], shaded.rgb[1], shaded.rgb[2]);
+    block.outputValue(outColor).set3Float(shaded.rgb[0], shaded.rgb[1], shaded.rgb[2]);
     block.outputValue(outAlpha).set(shaded.alpha[0]);
     block.setClean(outColor);
     block.setClean(outAlpha);
