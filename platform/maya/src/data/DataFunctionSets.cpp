@@ -77,7 +77,7 @@ MStatus wrongObject(const char* what) {
 
 template <class T>
 std::shared_ptr<T> dataOf(const MObject& object) {
-    return std::dynamic_pointer_cast<T>(object.host());
+    return std::dynamic_pointer_cast<T>(mayahost::hostObject(object));
 }
 
 template <class T>
@@ -97,7 +97,7 @@ MFnArrayAttrsData::MFnArrayAttrsData(const MObject& object, MStatus* status) { r
 MStatus MFnArrayAttrsData::setObject(const MObject& object) { return attach<ArrayAttrsData>(object_, object, kArraySet); }
 
 MObject MFnArrayAttrsData::create(MStatus* status) {
-    object_ = MObject(std::make_shared<ArrayAttrsData>());
+    object_ = mayahost::objectFor(std::make_shared<ArrayAttrsData>());
     report(status, MS::kSuccess);
     return object_;
 }
@@ -195,7 +195,7 @@ MObject MFnVectorArrayData::create(MStatus* status) { return create(MVectorArray
 MObject MFnVectorArrayData::create(const MVectorArray& values, MStatus* status) {
     auto data = std::make_shared<mayahost::VectorArrayData>();
     *data->values = *values.hostStorage();
-    object_ = MObject(data);
+    object_ = mayahost::objectFor(data);
     report(status, MS::kSuccess);
     return object_;
 }
@@ -244,7 +244,7 @@ MObject MFnStringData::create(MStatus* status) { return create(MString(), status
 MObject MFnStringData::create(const MString& value, MStatus* status) {
     auto data = std::make_shared<mayahost::StringData>();
     data->value = value.asChar();
-    object_ = MObject(data);
+    object_ = mayahost::objectFor(data);
     report(status, MS::kSuccess);
     return object_;
 }
@@ -275,7 +275,7 @@ MObject MFnMatrixData::create(MStatus* status) { return create(MMatrix(), status
 MObject MFnMatrixData::create(const MMatrix& value, MStatus* status) {
     auto data = std::make_shared<mayahost::MatrixData>();
     data->value = value;
-    object_ = MObject(data);
+    object_ = mayahost::objectFor(data);
     report(status, MS::kSuccess);
     return object_;
 }

@@ -124,7 +124,7 @@ MFnData::Type MDataHandle::type() const {
 
 MObject MDataHandle::attribute() {
     // Attributes live as long as their node type; hand out a non-owning view of the definition.
-    return attribute_ ? MObject(std::shared_ptr<mayahost::HostObject>(std::shared_ptr<void>(), const_cast<Attribute*>(attribute_)))
+    return attribute_ ? mayahost::objectFor(std::shared_ptr<mayahost::HostObject>(std::shared_ptr<void>(), const_cast<Attribute*>(attribute_)))
                       : MObject();
 }
 
@@ -198,7 +198,7 @@ MString& MDataHandle::asString() const {
     return stringView_;
 }
 
-MObject MDataHandle::data() const { return slot_ ? MObject(slot_->data) : MObject(); }
+MObject MDataHandle::data() const { return slot_ ? mayahost::objectFor(slot_->data) : MObject(); }
 
 void MDataHandle::set(bool value) { double v = value; setNumbers(1, &v); }
 void MDataHandle::set(char value) { double v = value; setNumbers(1, &v); }
@@ -239,7 +239,7 @@ void MDataHandle::set(const MString& value) {
 
 MStatus MDataHandle::set(const MObject& value) {
     if (!slot_) return invalid("The handle refers to no value");
-    auto data = std::dynamic_pointer_cast<mayahost::Data>(value.host());
+    auto data = std::dynamic_pointer_cast<mayahost::Data>(mayahost::hostObject(value));
     if (!value.isNull() && !data) return invalid("Not a data object");
     if (data && !accepts(attribute_, data->apiType())) return invalid("The data is not of the attribute's type");
     slot_->data = data;

@@ -29,7 +29,7 @@ namespace {
 MObject spread, speedRandom;
 
 AttributePtr shared(const MObject& attribute) {
-    return std::dynamic_pointer_cast<Attribute>(attribute.host());
+    return std::dynamic_pointer_cast<Attribute>(mayahost::hostObject(attribute));
 }
 
 MObject number(const char* name, const char* brief, MFnNumericData::Type type, double value,

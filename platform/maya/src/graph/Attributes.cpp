@@ -88,7 +88,7 @@ bool Attribute::holdsWholeNumbers() const {
 }
 
 Attribute* attributeOf(const MObject& object) {
-    return dynamic_cast<Attribute*>(object.host().get());
+    return dynamic_cast<Attribute*>(mayahost::hostObject(object).get());
 }
 
 }  // namespace mayahost
@@ -157,7 +157,7 @@ MFnAttribute::MFnAttribute(const MObject& object, MStatus* status) {
 Attribute* MFnAttribute::attribute() const { return mayahost::attributeOf(object_); }
 
 MObject MFnAttribute::adopt(const std::shared_ptr<Attribute>& attribute, MStatus* status) {
-    object_ = MObject(attribute);
+    object_ = mayahost::objectFor(attribute);
     if (status) *status = MS::kSuccess;
     return object_;
 }
@@ -256,7 +256,7 @@ MObject MFnNumericAttribute::create(const MString& fullName, const MString& brie
     std::vector<std::shared_ptr<Attribute>> children;
     for (const MObject* c : {&child1, &child2, &child3}) {
         if (c->isNull()) continue;
-        auto a = std::dynamic_pointer_cast<Attribute>(c->host());
+        auto a = std::dynamic_pointer_cast<Attribute>(mayahost::hostObject(*c));
         if (!a || a->kind != Kind::Numeric || a->componentCount() != 1 || a->parent) {
             if (status) *status = mayahost::statusWithText(MS::kInvalidParameter, "(kInvalidParameter): Children must be single numeric attributes");
             return MObject();
@@ -364,7 +364,7 @@ MObject MFnTypedAttribute::create(const MString& fullName, const MString& briefN
     }
     auto a = std::make_shared<Attribute>(Kind::Typed, fullName.asChar(), briefName.asChar());
     a->dataType = type;
-    a->defaultData = std::dynamic_pointer_cast<mayahost::Data>(defaultData.host());
+    a->defaultData = std::dynamic_pointer_cast<mayahost::Data>(mayahost::hostObject(defaultData));
     return adopt(a, status);
 }
 
@@ -376,14 +376,14 @@ MFnData::Type MFnTypedAttribute::attrType(MStatus* status) const {
 MStatus MFnTypedAttribute::setDefault(const MObject& defaultData) {
     MStatus status;
     Attribute* a = attached(*this, Kind::Typed, &status);
-    if (a) a->defaultData = std::dynamic_pointer_cast<mayahost::Data>(defaultData.host());
+    if (a) a->defaultData = std::dynamic_pointer_cast<mayahost::Data>(mayahost::hostObject(defaultData));
     return status;
 }
 
 MStatus MFnTypedAttribute::getDefault(MObject& defaultData) const {
     MStatus status;
     Attribute* a = attached(*this, Kind::Typed, &status);
-    if (a) defaultData = MObject(a->defaultData);
+    if (a) defaultData = mayahost::objectFor(a->defaultData);
     return status;
 }
 
@@ -403,7 +403,7 @@ MStatus MFnCompoundAttribute::addChild(const MObject& child) {
     MStatus status;
     Attribute* a = attached(*this, Kind::Compound, &status);
     if (!a) return status;
-    auto c = std::dynamic_pointer_cast<Attribute>(child.host());
+    auto c = std::dynamic_pointer_cast<Attribute>(mayahost::hostObject(child));
     if (!c || c->parent || c.get() == a)
         return mayahost::statusWithText(MS::kInvalidParameter, "(kInvalidParameter): The child is not a free attribute");
     c->parent = a;
@@ -422,7 +422,7 @@ MObject MFnCompoundAttribute::child(unsigned int index, MStatus* status) const {
         if (status) *status = MS::kInvalidParameter;
         return MObject();
     }
-    return MObject(a->children[index]);
+    return mayahost::objectFor(a->children[index]);
 }
 
 // ---- MFnEnumAttribute

@@ -76,7 +76,7 @@ public:
         for (MObject* input : {&translate, &rotate, &scale}) attributeAffects(*input, matrix);
         // A new local matrix moves the transform in the world, and with it everything below.
         for (auto& a : inheritedAttributes(NodeKind::Transform))
-            if (a.get() == worldMatrixAttribute()) attributeAffects(matrix, MObject(a));
+            if (a.get() == worldMatrixAttribute()) attributeAffects(matrix, mayahost::objectFor(a));
         return status;
     }
 
@@ -125,7 +125,7 @@ public:
         MStatus status = addAll({&inMesh, &outMesh, &worldMesh, &boundingBox});
         if (!status) return status;
         for (MObject* output : {&outMesh, &worldMesh, &boundingBox}) attributeAffects(inMesh, *output);
-        attributeAffects(MObject(std::const_pointer_cast<Attribute>(worldMatrixShared())), worldMesh);
+        attributeAffects(mayahost::objectFor(std::const_pointer_cast<Attribute>(worldMatrixShared())), worldMesh);
         return MS::kSuccess;
     }
 
@@ -154,7 +154,7 @@ private:
     }
 
     std::shared_ptr<MeshData> currentMesh(MDataBlock& block) {
-        return std::dynamic_pointer_cast<MeshData>(block.inputValue(outMesh).data().host());
+        return std::dynamic_pointer_cast<MeshData>(mayahost::hostObject(block.inputValue(outMesh).data()));
     }
 
     // The mesh with its points moved into world space. Fails with a message, the previous value
@@ -176,7 +176,7 @@ private:
                 MGlobal::displayError(message.c_str());
                 return mayahost::statusWithText(MS::kFailure, message.c_str());
             }
-            value = MObject(std::shared_ptr<Data>(world));
+            value = mayahost::objectFor(std::shared_ptr<Data>(world));
         }
         MArrayDataHandle array = block.outputArrayValue(worldMesh);
         MArrayDataBuilder builder = array.builder();
@@ -256,7 +256,7 @@ void registerBuiltinTypes() {
 std::shared_ptr<MeshData> meshDataForNode(const MObject& object) {
     Node* node = nodeOf(object);
     if (!node || node->type->apiType != MFn::kMesh) return nullptr;
-    PlugPath path = pathOf(MeshNode::outMesh.host() ? attributeOf(MeshNode::outMesh) : nullptr);
+    PlugPath path = pathOf(mayahost::hostObject(MeshNode::outMesh) ? attributeOf(MeshNode::outMesh) : nullptr);
     Scene::current().evaluate(*node, path);
     return std::dynamic_pointer_cast<MeshData>(node->slot(path[0].attribute).data);
 }

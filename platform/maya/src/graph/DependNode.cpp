@@ -23,7 +23,7 @@ void report(MStatus* status, const MStatus& value) {
 }
 
 MObject attributeObject(const mayahost::Attribute* a) {
-    return MObject(std::shared_ptr<mayahost::HostObject>(std::shared_ptr<void>(), const_cast<mayahost::Attribute*>(a)));
+    return mayahost::objectFor(std::shared_ptr<mayahost::HostObject>(std::shared_ptr<void>(), const_cast<mayahost::Attribute*>(a)));
 }
 
 MObject createNode(const std::string& type, const std::string& name, Node* parent, MStatus* status) {

@@ -77,7 +77,7 @@ MObject MPlug::attribute(MStatus* status) const {
     report(status, isNull() ? invalidPlug() : MStatus());
     if (path_.empty()) return MObject();
     auto* a = const_cast<Attribute*>(path_.back().attribute);
-    return MObject(std::shared_ptr<mayahost::HostObject>(std::shared_ptr<void>(), a));
+    return mayahost::objectFor(std::shared_ptr<mayahost::HostObject>(std::shared_ptr<void>(), a));
 }
 
 MString MPlug::name(MStatus* status) const {
@@ -320,7 +320,7 @@ MStatus MPlug::getValue(MTime& value, MDGContext&) const {
 MStatus MPlug::getValue(MString& value, MDGContext&) const {
     MObject data;
     MStatus s = getValue(data);
-    auto text = std::dynamic_pointer_cast<mayahost::StringData>(data.host());
+    auto text = std::dynamic_pointer_cast<mayahost::StringData>(mayahost::hostObject(data));
     if (!text) {
         PlugRef plug;
         resolve(node_, path_, plug);
@@ -335,7 +335,7 @@ MStatus MPlug::getValue(MObject& value, MDGContext&) const {
     if (!resolve(node_, path_, plug)) return invalidPlug();
     MStatus status = Scene::current().evaluate(*plug.node, path_);
     Slot* slot = Scene::current().slotFor(*plug.node, path_, nullptr);
-    value = slot ? MObject(slot->data) : MObject();
+    value = slot ? mayahost::objectFor(slot->data) : MObject();
     return status;
 }
 
@@ -361,7 +361,7 @@ MStatus MPlug::setValue(MObject& value) {
     PlugRef plug;
     if (!resolve(node_, path_, plug)) return invalidPlug();
     const Attribute* a = plug.attribute();
-    auto data = std::dynamic_pointer_cast<mayahost::Data>(value.host());
+    auto data = std::dynamic_pointer_cast<mayahost::Data>(mayahost::hostObject(value));
     if (a->kind != Attribute::Kind::Typed && a->kind != Attribute::Kind::Matrix) return wrongType(plug, "data");
     if (!value.isNull() && !data) return wrongType(plug, "that kind of object");
     if (a->kind == Attribute::Kind::Matrix && data && data->apiType() != MFn::kMatrixData) return wrongType(plug, "that kind of data");

@@ -46,7 +46,7 @@ bool NodeType::hasAttribute(const Attribute* attribute) const {
 }
 
 Node* nodeOf(const MObject& object) {
-    Node* node = dynamic_cast<Node*>(object.host().get());
+    Node* node = dynamic_cast<Node*>(mayahost::hostObject(object).get());
     return node && node->alive ? node : nullptr;
 }
 

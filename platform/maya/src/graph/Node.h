@@ -56,7 +56,7 @@ public:
 
     MFn::Type apiType() const override { return type->apiType; }
     bool hasFn(MFn::Type fn) const override;
-    MObject object() { return MObject(shared_from_this()); }
+    MObject object() { return mayahost::objectFor(shared_from_this()); }
 
     std::shared_ptr<NodeType> type;
     std::string name;

@@ -43,7 +43,7 @@ std::vector<AttributePtr> makeDagAttributes() {
     matrix.setArray(true);
     matrix.setWritable(false);
     matrix.setStorable(false);
-    return {std::dynamic_pointer_cast<Attribute>(visibility.host()), std::dynamic_pointer_cast<Attribute>(world.host())};
+    return {std::dynamic_pointer_cast<Attribute>(mayahost::hostObject(visibility)), std::dynamic_pointer_cast<Attribute>(mayahost::hostObject(world))};
 }
 
 }  // namespace
@@ -184,7 +184,7 @@ MString MPxNode::typeName() const { return node_ ? mayahost::mString(node_->type
 MString MPxNode::name() const { return node_ ? mayahost::mString(node_->name) : MString(); }
 
 MStatus MPxNode::addAttribute(const MObject& attribute) {
-    auto a = std::dynamic_pointer_cast<mayahost::Attribute>(attribute.host());
+    auto a = std::dynamic_pointer_cast<mayahost::Attribute>(mayahost::hostObject(attribute));
     mayahost::NodeType* type = Registry::instance().initializing();
     if (!a) return mayahost::statusWithText(MS::kInvalidParameter, "(kInvalidParameter): Not an attribute");
     if (!type) return mayahost::statusWithText(MS::kFailure, "(kFailure): Attributes are added while a node type is being registered");

@@ -46,7 +46,7 @@ const std::vector<AttributePtr>& deformerAttributes() {
         std::vector<AttributePtr> attributes;
         for (const MObject* a :
              {&MPxDeformerNode::input, &MPxDeformerNode::outputGeom, &MPxDeformerNode::envelope})
-            attributes.push_back(std::dynamic_pointer_cast<Attribute>(a->host()));
+            attributes.push_back(std::dynamic_pointer_cast<Attribute>(mayahost::hostObject(*a)));
         return attributes;
     }();
     return list;
@@ -104,7 +104,7 @@ MStatus MPxDeformerNode::compute(const MPlug& plug, MDataBlock& block) {
     for (unsigned k = 0; k < count; ++k, inputs.next()) {
         const unsigned index = inputs.elementIndex();
         auto source = std::dynamic_pointer_cast<mayahost::MeshData>(
-            inputs.inputValue().child(inputGeom).data().host());
+            mayahost::hostObject(inputs.inputValue().child(inputGeom).data()));
         if (!source) {
             builder.addElement(index).set(MObject());
             continue;
@@ -122,7 +122,7 @@ MStatus MPxDeformerNode::compute(const MPlug& plug, MDataBlock& block) {
             result = status;
             continue;
         }
-        builder.addElement(index).set(MObject(std::shared_ptr<mayahost::Data>(mesh)));
+        builder.addElement(index).set(mayahost::objectFor(std::shared_ptr<mayahost::Data>(mesh)));
     }
     if (!result) return result;
     outputs.set(builder);

@@ -137,7 +137,7 @@ MFnMesh::MFnMesh(const MObject& object, MStatus* ReturnStatus) {
 }
 
 MStatus MFnMesh::setObject(const MObject& object) {
-    const auto& host = object.host();
+    const auto& host = mayahost::hostObject(object);
     if (!host || (host->apiType() != MFn::kMesh && host->apiType() != MFn::kMeshData)) {
         object_ = MObject();
         return invalid("the object is not a mesh node or mesh data");
@@ -157,9 +157,9 @@ MObject MFnMesh::createFrom(int numVertices, int numPolygons, const MFloatPointA
     std::shared_ptr<MeshData> data;
     if (parentOrOwner.isNull()) {
         data = std::make_shared<MeshData>();
-        parentOrOwner = MObject(data);
+        parentOrOwner = mayahost::objectFor(data);
     } else {
-        data = mayahost::hostCast<MeshData>(parentOrOwner.host());
+        data = mayahost::hostCast<MeshData>(mayahost::hostObject(parentOrOwner));
         if (!data) return fail(invalid("parentOrOwner must be mesh data or the null object"));
     }
     if (numVertices < 0 || static_cast<unsigned int>(numVertices) != vertexArray.length()) {

@@ -9,7 +9,7 @@ MFnMeshData::MFnMeshData(const MObject& object, MStatus* ReturnStatus) {
 }
 
 MStatus MFnMeshData::setObject(const MObject& object) {
-    if (!mayahost::hostCast<mayahost::MeshData>(object.host())) {
+    if (!mayahost::hostCast<mayahost::MeshData>(mayahost::hostObject(object))) {
         object_ = MObject();
         return mayahost::statusWithText(MS::kInvalidParameter, "MFnMeshData: the object is not mesh data");
     }
@@ -18,7 +18,7 @@ MStatus MFnMeshData::setObject(const MObject& object) {
 }
 
 MObject MFnMeshData::create(MStatus* ReturnStatus) {
-    object_ = MObject(std::make_shared<mayahost::MeshData>());
+    object_ = mayahost::objectFor(std::make_shared<mayahost::MeshData>());
     if (ReturnStatus) *ReturnStatus = MS::kSuccess;
     return object_;
 }

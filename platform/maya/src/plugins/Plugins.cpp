@@ -122,7 +122,7 @@ MStatus loadPlugin(const std::string& nameOrPath) {
         plugins().push_back(record);
     }
     auto initialize = reinterpret_cast<EntryPoint>(dlsym(record->library, "initializePlugin"));
-    MStatus status = initialize(MObject(record));
+    MStatus status = initialize(mayahost::objectFor(record));
     if (!status) {
         // Take back what the plug-in registered before it failed, so that a later load starts clean.
         for (NodeType* type : Registry::instance().typesOf(record.get()))
@@ -150,7 +150,7 @@ MStatus unloadPlugin(const std::string& nameOrPath) {
         return failure("unloadPlugin: Plug-in \"" + record->name + "\" is in use by " + std::to_string(inUse) +
                        " node(s); delete them first");
     auto uninitialize = reinterpret_cast<EntryPoint>(dlsym(record->library, "uninitializePlugin"));
-    MStatus status = uninitialize(MObject(record));
+    MStatus status = uninitialize(mayahost::objectFor(record));
     record->loaded = false;
     if (!status) return failure("unloadPlugin: uninitializePlugin function failed (" + record->name + ")");
     // Code still reachable from a registered type or command keeps the library open.
@@ -170,7 +170,7 @@ using mayahost::PluginRecord;
 
 namespace {
 
-PluginRecord* recordOf(const MObject& object) { return dynamic_cast<PluginRecord*>(object.host().get()); }
+PluginRecord* recordOf(const MObject& object) { return dynamic_cast<PluginRecord*>(mayahost::hostObject(object).get()); }
 
 MStatus noPlugin() { return mayahost::statusWithText(MS::kInvalidParameter, "(kInvalidParameter): The object is not a plug-in"); }
 
