@@ -3,10 +3,12 @@
 // beyond the interface. Each class that the host reaches into names this struct its friend;
 // plug-ins cannot see it.
 #include <maya/MObject.h>
+#include <maya/MPlug.h>
 #include <maya/MStatus.h>
 #include <maya/MString.h>
 
 #include <memory>
+#include <vector>
 
 namespace mayahost {
 
@@ -15,6 +17,10 @@ struct HostAccess {
 
     static MObject object(std::shared_ptr<HostObject> object) { return MObject(std::move(object)); }
     static const std::shared_ptr<HostObject>& hostObject(const MObject& object) { return object.object_; }
+
+    using PlugStep = MPlug::Step;
+    static MPlug plug(const MObject& node, std::vector<PlugStep> path) { return MPlug(node, std::move(path)); }
+    static const std::vector<PlugStep>& plugPath(const MPlug& plug) { return plug.path_; }
 };
 
 }  // namespace mayahost

@@ -13,21 +13,14 @@ class MIntArray;
 
 namespace mayahost {
 class Attribute;
+struct HostAccess;
 }
 
 // One attribute of one node (or an element or child of it): its value and connections.
 class OPENMAYA_EXPORT MPlug {
 public:
-    struct Step {
-        const mayahost::Attribute* attribute;
-        int index;  // logical element index, -1 for the whole attribute
-        bool operator==(const Step& o) const { return attribute == o.attribute && index == o.index; }
-        bool operator!=(const Step& o) const { return !(*this == o); }
-    };
-
     MPlug() = default;
     MPlug(const MObject& node, const MObject& attribute);
-    MPlug(const MObject& node, std::vector<Step> path) : node_(node), path_(std::move(path)) {}
 
     bool isNull(MStatus* status = nullptr) const;
     MObject node(MStatus* status = nullptr) const;
@@ -105,9 +98,16 @@ public:
     bool operator==(const MPlug& other) const;
     bool operator!=(const MPlug& other) const { return !(*this == other); }
 
-    const std::vector<Step>& hostPath() const { return path_; }
-
 private:
+    friend struct mayahost::HostAccess;
+    struct Step {
+        const mayahost::Attribute* attribute;
+        int index;  // logical element index, -1 for the whole attribute
+        bool operator==(const Step& o) const { return attribute == o.attribute && index == o.index; }
+        bool operator!=(const Step& o) const { return !(*this == o); }
+    };
+    MPlug(const MObject& node, std::vector<Step> path) : node_(node), path_(std::move(path)) {}
+
     MStatus readNumber(int component, double& value) const;
     MStatus writeNumber(double value);
 

@@ -419,7 +419,7 @@ mayahost::PlugPath pathOfAttribute(const MObject& attribute) {
 }  // namespace
 
 MDataHandle MDataBlock::inputValue(const MPlug& plug, MStatus* status) {
-    Located l = locate(node_, plug.hostPath(), true, status);
+    Located l = locate(node_, mayahost::plugPath(plug), true, status);
     return MDataHandle(l.slot, l.attribute, l.component, node_);
 }
 
@@ -429,7 +429,7 @@ MDataHandle MDataBlock::inputValue(const MObject& attribute, MStatus* status) {
 }
 
 MDataHandle MDataBlock::outputValue(const MPlug& plug, MStatus* status) {
-    Located l = locate(node_, plug.hostPath(), false, status);
+    Located l = locate(node_, mayahost::plugPath(plug), false, status);
     return MDataHandle(l.slot, l.attribute, l.component, node_);
 }
 
@@ -439,7 +439,7 @@ MDataHandle MDataBlock::outputValue(const MObject& attribute, MStatus* status) {
 }
 
 MArrayDataHandle MDataBlock::inputArrayValue(const MPlug& plug, MStatus* status) {
-    Located l = locate(node_, plug.hostPath(), true, status);
+    Located l = locate(node_, mayahost::plugPath(plug), true, status);
     return MArrayDataHandle(l.slot, l.attribute, node_);
 }
 
@@ -449,7 +449,7 @@ MArrayDataHandle MDataBlock::inputArrayValue(const MObject& attribute, MStatus* 
 }
 
 MArrayDataHandle MDataBlock::outputArrayValue(const MPlug& plug, MStatus* status) {
-    Located l = locate(node_, plug.hostPath(), false, status);
+    Located l = locate(node_, mayahost::plugPath(plug), false, status);
     return MArrayDataHandle(l.slot, l.attribute, node_);
 }
 
@@ -459,8 +459,8 @@ MArrayDataHandle MDataBlock::outputArrayValue(const MObject& attribute, MStatus*
 }
 
 MStatus MDataBlock::setClean(const MPlug& plug) {
-    if (!node_ || plug.hostPath().empty()) return invalid("No plug");
-    mayahost::Scene::current().clean(*node_, plug.hostPath().back().attribute);
+    if (!node_ || mayahost::plugPath(plug).empty()) return invalid("No plug");
+    mayahost::Scene::current().clean(*node_, mayahost::plugPath(plug).back().attribute);
     return MS::kSuccess;
 }
 
@@ -472,7 +472,7 @@ MStatus MDataBlock::setClean(const MObject& attribute) {
 }
 
 bool MDataBlock::isClean(const MPlug& plug) {
-    return node_ && !plug.hostPath().empty() && !mayahost::Scene::current().isDirty(*node_, plug.hostPath().back().attribute);
+    return node_ && !mayahost::plugPath(plug).empty() && !mayahost::Scene::current().isDirty(*node_, mayahost::plugPath(plug).back().attribute);
 }
 
 bool MDataBlock::isClean(const MObject& attribute) {

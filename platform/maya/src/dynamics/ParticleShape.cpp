@@ -161,7 +161,7 @@ std::vector<std::shared_ptr<ArrayAttrsData>> ParticleShape::collectEmissions() {
         auto& elements = emitter.slot(c.source.path[0].attribute).elements;
         elements[unsigned(element)].data.reset();  // an emitter that emits nothing writes nothing
         MDataBlock block(&emitter);
-        const MStatus status = emitter.user->compute(MPlug(emitter.object(), c.source.path), block);
+        const MStatus status = emitter.user->compute(plugFor(emitter.object(), c.source.path), block);
         auto emitted = std::dynamic_pointer_cast<ArrayAttrsData>(elements[unsigned(element)].data);
         emissions.push_back(status ? emitted : nullptr);
     }

@@ -109,7 +109,7 @@ MPlug MFnDependencyNode::findPlug(const MString& attributeName, MStatus* status)
         return MPlug();
     }
     report(status, MS::kSuccess);
-    return MPlug(object_, mayahost::pathOf(a));
+    return mayahost::plugFor(object_, mayahost::pathOf(a));
 }
 
 MPlug MFnDependencyNode::findPlug(const MObject& attribute, bool, MStatus* status) const {
@@ -342,7 +342,7 @@ MStatus MSelectionList::add(const MString& name, bool) {
     mayahost::PlugRef plug;
     std::string error;
     if (!Scene::current().parsePlug(text, plug, error)) return mayahost::statusWithText(MS::kInvalidParameter, error.c_str());
-    items_.push_back(Item{plug.node->object(), MPlug(plug.node->object(), plug.path)});
+    items_.push_back(Item{plug.node->object(), mayahost::plugFor(plug.node->object(), plug.path)});
     return MS::kSuccess;
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 mayahost::PlugRef refOf(const MPlug& plug) {
     mayahost::Node* node = mayahost::nodeOf(plug.node());
-    return mayahost::PlugRef{node ? node->shared_from_this() : nullptr, plug.hostPath()};
+    return mayahost::PlugRef{node ? node->shared_from_this() : nullptr, mayahost::plugPath(plug)};
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ void report(MStatus* status, const MStatus& value) {
     if (status) *status = value;
 }
 
-bool resolve(const MObject& nodeObject, const std::vector<MPlug::Step>& path, PlugRef& plug) {
+bool resolve(const MObject& nodeObject, const mayahost::PlugPath& path, PlugRef& plug) {
     Node* node = mayahost::nodeOf(nodeObject);
     if (!node || path.empty()) return false;
     plug.node = node->shared_from_this();
@@ -143,7 +143,7 @@ MPlug MPlug::elementByLogicalIndex(unsigned int index, MStatus* status) const {
     return element;
 }
 
-static std::vector<unsigned> existingIndices(const MObject& nodeObject, const std::vector<MPlug::Step>& path) {
+static std::vector<unsigned> existingIndices(const MObject& nodeObject, const mayahost::PlugPath& path) {
     std::vector<unsigned> indices;
     PlugRef plug;
     if (!resolve(nodeObject, path, plug)) return indices;
@@ -390,7 +390,7 @@ bool MPlug::operator==(const MPlug& other) const {
 
 unsigned mayahost::computeCount(const MPlug& plug) {
     PlugRef ref;
-    if (!resolve(plug.node(), plug.hostPath(), ref)) return 0;
+    if (!resolve(plug.node(), mayahost::plugPath(plug), ref)) return 0;
     auto found = ref.node->computeCalls.find(ref.attribute());
     return found == ref.node->computeCalls.end() ? 0 : found->second;
 }

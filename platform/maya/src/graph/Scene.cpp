@@ -664,7 +664,7 @@ MStatus Scene::pullConnections(Node& node, const PlugPath& path, bool& connected
 // computed again on the next read.
 MStatus Scene::compute(Node& node, const PlugPath& path) {
     const Attribute* attribute = path.back().attribute;
-    MPlug plug(node.object(), path);
+    MPlug plug = plugFor(node.object(), path);
     MDataBlock block(&node);
     Slot before = node.slot(path[0].attribute);
     ++node.computeCalls[attribute];

@@ -13,13 +13,18 @@
 #include <unordered_map>
 #include <vector>
 
+#include "HostAccess.h"
 #include "graph/Node.h"
 
 namespace mayahost {
 
-using PlugStep = MPlug::Step;
-using PlugPath = std::vector<MPlug::Step>;
+// One step of a plug's path: an attribute and, for an element, its logical index (else -1).
+using PlugStep = HostAccess::PlugStep;
+using PlugPath = std::vector<PlugStep>;
 
+// The plug of a node along a path, and a plug's path.
+inline MPlug plugFor(const MObject& node, PlugPath path) { return HostAccess::plug(node, std::move(path)); }
+inline const PlugPath& plugPath(const MPlug& plug) { return HostAccess::plugPath(plug); }
 
 // A plug as the graph sees it: a node and a path of attributes and element indices.
 struct PlugRef {
