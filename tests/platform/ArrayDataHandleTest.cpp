@@ -41,7 +41,7 @@ TEST_F(ArrayDataHandleTest, JumpsByLogicalIndexOrByPosition) {
         {true, 0, true, 0, 1.5},  {true, 1, true, 2, 2.5},  {true, 2, false, 0, 1.5},
     };
     for (const Case& c : cases) {
-        MDataBlock block(mayahost::Scene::current().findNode("a"));
+        MDataBlock block = mayahost::dataBlockOf(*mayahost::Scene::current().findNode("a"));
         MArrayDataHandle array = block.inputArrayValue(weights);
         ASSERT_EQ(array.elementCount(), 2u);
         const MStatus status =

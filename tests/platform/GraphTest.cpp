@@ -252,7 +252,7 @@ TEST_F(GraphTest, AConnectedNumberReadsAlikeInGetAttrPlugReadsAndCompute) {
 TEST(DataHandleTest, AComponentHandleReadsItsOneNumberThenZeros) {
     mayahost::Slot slot;
     for (int i = 0; i < 4; ++i) slot.number[i] = i + 1;
-    const MDataHandle third(&slot, nullptr, 2);
+    const MDataHandle third = mayahost::dataHandleOf(slot, nullptr, 2);
     EXPECT_EQ(third.asDouble(), 3.0);
     const double3& d3 = third.asDouble3();
     EXPECT_EQ((std::vector<double>{d3[0], d3[1], d3[2]}), (std::vector<double>{3, 0, 0}));

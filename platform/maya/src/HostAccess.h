@@ -2,6 +2,8 @@
 // The host's own way into the private state of the interface's classes, for what its code needs
 // beyond the interface. Each class that the host reaches into names this struct its friend;
 // plug-ins cannot see it.
+#include <maya/MDataBlock.h>
+#include <maya/MDataHandle.h>
 #include <maya/MObject.h>
 #include <maya/MPlug.h>
 #include <maya/MStatus.h>
@@ -21,6 +23,11 @@ struct HostAccess {
     using PlugStep = MPlug::Step;
     static MPlug plug(const MObject& node, std::vector<PlugStep> path) { return MPlug(node, std::move(path)); }
     static const std::vector<PlugStep>& plugPath(const MPlug& plug) { return plug.path_; }
+
+    static MDataBlock dataBlock(Node* node) { return MDataBlock(node); }
+    static MDataHandle dataHandle(Slot* slot, const Attribute* attribute, int component) {
+        return MDataHandle(slot, attribute, component);
+    }
 };
 
 }  // namespace mayahost

@@ -7,8 +7,6 @@
 class OPENMAYA_EXPORT MArrayDataHandle {
 public:
     MArrayDataHandle() = default;
-    MArrayDataHandle(mayahost::Slot* slot, const mayahost::Attribute* attribute, mayahost::Node* node = nullptr)
-        : slot_(slot), attribute_(attribute), node_(node) {}
 
     MDataHandle inputValue(MStatus* status = nullptr);
     MDataHandle outputValue(MStatus* status = nullptr);
@@ -27,6 +25,11 @@ public:
     MStatus set(const MArrayDataBuilder& builder);
 
 private:
+    friend class MDataBlock;
+    friend struct mayahost::HostAccess;
+    MArrayDataHandle(mayahost::Slot* slot, const mayahost::Attribute* attribute, mayahost::Node* node = nullptr)
+        : slot_(slot), attribute_(attribute), node_(node) {}
+
     mayahost::Slot* current(MStatus* status);
     mayahost::Slot* slot_ = nullptr;
     const mayahost::Attribute* attribute_ = nullptr;

@@ -15,16 +15,13 @@ namespace mayahost {
 class Attribute;
 class Node;
 struct Slot;
+struct HostAccess;
 }
 
 // Access to one stored value inside a node's data block, during compute.
 class OPENMAYA_EXPORT MDataHandle {
 public:
     MDataHandle() = default;
-    // node: the node whose plug setClean marks clean (none for a builder's elements).
-    MDataHandle(mayahost::Slot* slot, const mayahost::Attribute* attribute, int component = -1,
-                mayahost::Node* node = nullptr)
-        : slot_(slot), attribute_(attribute), component_(component), node_(node) {}
 
     bool isNumeric() const;
     bool isGeneric(bool& isNumeric, bool& isNull) const;
@@ -87,12 +84,17 @@ public:
     void setClean();
 
     MDataHandle child(const MObject& attribute);
-    bool isNull() const { return slot_ == nullptr; }
-
-    mayahost::Slot* hostSlot() const { return slot_; }
-    const mayahost::Attribute* hostAttribute() const { return attribute_; }
 
 private:
+    friend class MArrayDataBuilder;
+    friend class MArrayDataHandle;
+    friend class MDataBlock;
+    friend struct mayahost::HostAccess;
+    // node: the node whose plug setClean marks clean (none for a builder's elements).
+    MDataHandle(mayahost::Slot* slot, const mayahost::Attribute* attribute, int component = -1,
+                mayahost::Node* node = nullptr)
+        : slot_(slot), attribute_(attribute), component_(component), node_(node) {}
+
     double* numbers() const;
     // The `count` numbers a read takes: the store itself, or, for a handle on one component
     // (which holds one number), a copy of that number followed by zeros, so that no read runs

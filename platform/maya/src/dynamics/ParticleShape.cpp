@@ -160,7 +160,7 @@ std::vector<std::shared_ptr<ArrayAttrsData>> ParticleShape::collectEmissions() {
         if (!emitter.alive || !emitter.user || element < 0) continue;
         auto& elements = emitter.slot(c.source.path[0].attribute).elements;
         elements[unsigned(element)].data.reset();  // an emitter that emits nothing writes nothing
-        MDataBlock block(&emitter);
+        MDataBlock block = dataBlockOf(emitter);
         const MStatus status = emitter.user->compute(plugFor(emitter.object(), c.source.path), block);
         auto emitted = std::dynamic_pointer_cast<ArrayAttrsData>(elements[unsigned(element)].data);
         emissions.push_back(status ? emitted : nullptr);

@@ -665,7 +665,7 @@ MStatus Scene::pullConnections(Node& node, const PlugPath& path, bool& connected
 MStatus Scene::compute(Node& node, const PlugPath& path) {
     const Attribute* attribute = path.back().attribute;
     MPlug plug = plugFor(node.object(), path);
-    MDataBlock block(&node);
+    MDataBlock block = dataBlockOf(node);
     Slot before = node.slot(path[0].attribute);
     ++node.computeCalls[attribute];
     MStatus status = node.user ? node.user->compute(plug, block) : MStatus(MS::kUnknownParameter);

@@ -26,6 +26,13 @@ using PlugPath = std::vector<PlugStep>;
 inline MPlug plugFor(const MObject& node, PlugPath path) { return HostAccess::plug(node, std::move(path)); }
 inline const PlugPath& plugPath(const MPlug& plug) { return HostAccess::plugPath(plug); }
 
+// The data block through which the node's compute reads and writes its values.
+inline MDataBlock dataBlockOf(Node& node) { return HostAccess::dataBlock(&node); }
+// A handle on a stored value outside any compute; component picks one number of a compound.
+inline MDataHandle dataHandleOf(Slot& slot, const Attribute* attribute, int component = -1) {
+    return HostAccess::dataHandle(&slot, attribute, component);
+}
+
 // A plug as the graph sees it: a node and a path of attributes and element indices.
 struct PlugRef {
     NodePtr node;
