@@ -6,6 +6,7 @@
 #include <maya/MDataHandle.h>
 #include <maya/MObject.h>
 #include <maya/MPlug.h>
+#include <maya/MPxNode.h>
 #include <maya/MStatus.h>
 #include <maya/MString.h>
 
@@ -23,6 +24,9 @@ struct HostAccess {
     using PlugStep = MPlug::Step;
     static MPlug plug(const MObject& node, std::vector<PlugStep> path) { return MPlug(node, std::move(path)); }
     static const std::vector<PlugStep>& plugPath(const MPlug& plug) { return plug.path_; }
+
+    static Node* node(const MPxNode& user) { return user.node_; }
+    static void setNode(MPxNode& user, Node* node) { user.node_ = node; }
 
     static MDataBlock dataBlock(Node* node) { return MDataBlock(node); }
     static MDataHandle dataHandle(Slot* slot, const Attribute* attribute, int component) {

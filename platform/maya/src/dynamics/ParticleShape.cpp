@@ -54,15 +54,15 @@ private:
     void publish();
     template <class Write>
     void store(const MObject& attribute, Write write) {
-        Scene::current().setValue(*hostNode(), pathOf(attributeOf(attribute)),
+        Scene::current().setValue(*nodeOf(*this), pathOf(attributeOf(attribute)),
                                   [&](Slot& slot, int) { write(slot); });
     }
     // The input's current value, as the plug holds it: what a connection brings is evaluated
     // first.
     double number(const MObject& attribute) {
         const Attribute* input = attributeOf(attribute);
-        Scene::current().evaluate(*hostNode(), pathOf(input));
-        return input->heldValue(hostNode()->slot(input).number[0]);
+        Scene::current().evaluate(*nodeOf(*this), pathOf(input));
+        return input->heldValue(nodeOf(*this)->slot(input).number[0]);
     }
 
     ParticleArrays particles;
@@ -150,7 +150,7 @@ void ParticleShape::step(const MTime& now) {
 std::vector<std::shared_ptr<ArrayAttrsData>> ParticleShape::collectEmissions() {
     const Attribute* input = attributeOf(newParticles);
     std::map<unsigned, Connection> sources;  // by element of newParticles
-    for (const Connection& c : Scene::current().incomingTo(*hostNode()))
+    for (const Connection& c : Scene::current().incomingTo(*nodeOf(*this)))
         if (c.destination.attribute() == input && c.destination.path.back().index >= 0)
             sources.emplace(unsigned(c.destination.path.back().index), c);
     std::vector<std::shared_ptr<ArrayAttrsData>> emissions;

@@ -163,7 +163,7 @@ private:
         MObject value;
         if (auto mesh = currentMesh(block)) {
             auto world = std::static_pointer_cast<MeshData>(mesh->clone());
-            MMatrix m = worldMatrix(*hostNode());
+            MMatrix m = worldMatrix(*nodeOf(*this));
             std::vector<MeshPoint> points = world->geometry.points();
             for (MeshPoint& p : points) {
                 double x = p.x, y = p.y, z = p.z;
@@ -172,7 +172,7 @@ private:
                 p.z = float(x * m[0][2] + y * m[1][2] + z * m[2][2] + m[3][2]);
             }
             if (!world->geometry.setPoints(std::move(points))) {
-                const std::string message = hostNode()->name + ".worldMesh: the world matrix moves points beyond the float range";
+                const std::string message = nodeOf(*this)->name + ".worldMesh: the world matrix moves points beyond the float range";
                 MGlobal::displayError(message.c_str());
                 return mayahost::statusWithText(MS::kFailure, message.c_str());
             }

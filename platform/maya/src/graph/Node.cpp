@@ -2,6 +2,8 @@
 
 #include <maya/MPxNode.h>
 
+#include "HostAccess.h"
+
 namespace mayahost {
 
 Node::~Node() { delete user; }
@@ -49,5 +51,7 @@ Node* nodeOf(const MObject& object) {
     Node* node = dynamic_cast<Node*>(mayahost::hostObject(object).get());
     return node && node->alive ? node : nullptr;
 }
+
+Node* nodeOf(const MPxNode& user) { return HostAccess::node(user); }
 
 }  // namespace mayahost

@@ -76,6 +76,8 @@ public:
 using NodePtr = std::shared_ptr<Node>;
 
 Node* nodeOf(const MObject& object);
+// The node a node class instance is the user part of; null until the node is made.
+Node* nodeOf(const MPxNode& user);
 
 // Fills a slot with an attribute's default value (recursively for compounds).
 void initializeSlot(const Attribute& attribute, Slot& slot);

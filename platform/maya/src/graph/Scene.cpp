@@ -252,7 +252,7 @@ NodePtr Scene::createNode(const std::string& typeName, const std::string& name, 
         status = failure("The creator of " + typeName + " made no node");
         return nullptr;
     }
-    node->user->setHostNode(node.get());
+    HostAccess::setNode(*node->user, node.get());
     std::string requested = !name.empty() ? name : parent && type->isShape() ? parent->name + "Shape" : typeName + "#";
     node->name = uniqueName(requested);
     byName_[node->name] = node.get();

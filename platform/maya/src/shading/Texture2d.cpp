@@ -105,7 +105,7 @@ MStatus Texture2dNode::compute(const MPlug& plug, MDataBlock& block) {
     if (top != outColor && top != outAlpha) return MS::kUnknownParameter;
     MDataHandle uv = block.inputValue(uvCoord);
     const float u = uv.asFloat2()[0], v = uv.asFloat2()[1];
-    TextureInputs inputs(*hostNode(), nullptr);
+    TextureInputs inputs(*nodeOf(*this), nullptr);
     ShadedSamples shaded;
     MStatus status = shadeBatch(inputs, UvBatch{&u, &v, 1}, shaded);
     if (!status) return status;
