@@ -631,7 +631,7 @@ TEST_F(AdderTest, ArrayElementsByLogicalIndexReachTheCompute) {
     EXPECT_EQ(weights.numElements(), 3u);
     MIntArray indices;
     weights.getExistingArrayAttributeIndices(indices);
-    EXPECT_EQ(*indices.hostStorage(), (std::vector<int>{2, 7, 40}));
+    EXPECT_EQ(*mayahost::arrayStorage(indices), (std::vector<int>{2, 7, 40}));
     MPlug second = weights.elementByPhysicalIndex(1);
     EXPECT_TRUE(second.isElement());
     EXPECT_EQ(second.logicalIndex(), 7u);
@@ -646,7 +646,7 @@ TEST_F(AdderTest, ArrayElementsByLogicalIndexReachTheCompute) {
     EXPECT_EQ(scaled.evaluateNumElements(), 3u);
     MIntArray built;
     scaled.getExistingArrayAttributeIndices(built);
-    EXPECT_EQ(*built.hostStorage(), (std::vector<int>{2, 7, 40}));
+    EXPECT_EQ(*mayahost::arrayStorage(built), (std::vector<int>{2, 7, 40}));
     EXPECT_EQ(value("a.scaled[2]"), 3.0);
     EXPECT_EQ(value("a.scaled[7]"), 8.0);
     EXPECT_EQ(value("a.scaled[40]"), -2.0);

@@ -7,6 +7,7 @@
 #include <maya/MObject.h>
 #include <maya/MPlug.h>
 #include <maya/MPxNode.h>
+#include <mayahost/ValueArray.h>
 #include <maya/MStatus.h>
 #include <maya/MString.h>
 
@@ -28,10 +29,28 @@ struct HostAccess {
     static Node* node(const MPxNode& user) { return user.node_; }
     static void setNode(MPxNode& user, Node* node) { user.node_ = node; }
 
+    template <class Array, class T>
+    static Array sharedArray(std::shared_ptr<std::vector<T>> storage) { return Array(std::move(storage)); }
+    template <class T, class Self>
+    static const std::shared_ptr<std::vector<T>>& arrayStorage(const ValueArray<T, Self>& array) {
+        return array.storage_;
+    }
+
     static MDataBlock dataBlock(Node* node) { return MDataBlock(node); }
     static MDataHandle dataHandle(Slot* slot, const Attribute* attribute, int component) {
         return MDataHandle(slot, attribute, component);
     }
 };
+
+// An array that reads and writes `storage` in place, as the arrays a data object hands out do;
+// and the storage an array reads and writes.
+template <class Array, class T>
+Array sharedArray(std::shared_ptr<std::vector<T>> storage) {
+    return HostAccess::sharedArray<Array>(std::move(storage));
+}
+template <class T, class Self>
+const std::shared_ptr<std::vector<T>>& arrayStorage(const ValueArray<T, Self>& array) {
+    return HostAccess::arrayStorage(array);
+}
 
 }  // namespace mayahost

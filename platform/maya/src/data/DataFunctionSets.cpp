@@ -147,32 +147,32 @@ ArrayAttrsData::Entry* entryFor(const MObject& object, const MString& name, Arra
 
 MVectorArray MFnArrayAttrsData::vectorArray(const MString& name, MStatus* status) {
     auto* e = entryFor(object_, name, ArrayAttrsData::kVector, true, status);
-    return e ? MVectorArray(e->vectors) : MVectorArray();
+    return e ? mayahost::sharedArray<MVectorArray>(e->vectors) : MVectorArray();
 }
 
 MDoubleArray MFnArrayAttrsData::doubleArray(const MString& name, MStatus* status) {
     auto* e = entryFor(object_, name, ArrayAttrsData::kDouble, true, status);
-    return e ? MDoubleArray(e->doubles) : MDoubleArray();
+    return e ? mayahost::sharedArray<MDoubleArray>(e->doubles) : MDoubleArray();
 }
 
 MIntArray MFnArrayAttrsData::intArray(const MString& name, MStatus* status) {
     auto* e = entryFor(object_, name, ArrayAttrsData::kInt, true, status);
-    return e ? MIntArray(e->ints) : MIntArray();
+    return e ? mayahost::sharedArray<MIntArray>(e->ints) : MIntArray();
 }
 
 MVectorArray MFnArrayAttrsData::getVectorData(const MString& name, MStatus* status) {
     auto* e = entryFor(object_, name, ArrayAttrsData::kVector, false, status);
-    return e ? MVectorArray(e->vectors) : MVectorArray();
+    return e ? mayahost::sharedArray<MVectorArray>(e->vectors) : MVectorArray();
 }
 
 MDoubleArray MFnArrayAttrsData::getDoubleData(const MString& name, MStatus* status) {
     auto* e = entryFor(object_, name, ArrayAttrsData::kDouble, false, status);
-    return e ? MDoubleArray(e->doubles) : MDoubleArray();
+    return e ? mayahost::sharedArray<MDoubleArray>(e->doubles) : MDoubleArray();
 }
 
 MIntArray MFnArrayAttrsData::getIntData(const MString& name, MStatus* status) {
     auto* e = entryFor(object_, name, ArrayAttrsData::kInt, false, status);
-    return e ? MIntArray(e->ints) : MIntArray();
+    return e ? mayahost::sharedArray<MIntArray>(e->ints) : MIntArray();
 }
 
 MStatus MFnArrayAttrsData::clear() {
@@ -194,7 +194,7 @@ MObject MFnVectorArrayData::create(MStatus* status) { return create(MVectorArray
 
 MObject MFnVectorArrayData::create(const MVectorArray& values, MStatus* status) {
     auto data = std::make_shared<mayahost::VectorArrayData>();
-    *data->values = *values.hostStorage();
+    *data->values = *mayahost::arrayStorage(values);
     object_ = mayahost::objectFor(data);
     report(status, MS::kSuccess);
     return object_;
@@ -209,20 +209,20 @@ unsigned int MFnVectorArrayData::length(MStatus* status) const {
 MVectorArray MFnVectorArrayData::array(MStatus* status) {
     auto data = dataOf<mayahost::VectorArrayData>(object_);
     report(status, data ? MStatus() : wrongObject("vector-array data"));
-    return data ? MVectorArray(data->values) : MVectorArray();
+    return data ? mayahost::sharedArray<MVectorArray>(data->values) : MVectorArray();
 }
 
 MStatus MFnVectorArrayData::copyTo(MVectorArray& values) const {
     auto data = dataOf<mayahost::VectorArrayData>(object_);
     if (!data) return wrongObject("vector-array data");
-    values.copy(MVectorArray(data->values));
+    values.copy(mayahost::sharedArray<MVectorArray>(data->values));
     return MS::kSuccess;
 }
 
 MStatus MFnVectorArrayData::set(const MVectorArray& values) {
     auto data = dataOf<mayahost::VectorArrayData>(object_);
     if (!data) return wrongObject("vector-array data");
-    *data->values = *values.hostStorage();
+    *data->values = *mayahost::arrayStorage(values);
     return MS::kSuccess;
 }
 
