@@ -19,10 +19,6 @@ MSyntax::Flag* MSyntax::findFlag(const char* name) {
     return nullptr;
 }
 
-bool MSyntax::hasFlag(const char* name) const {
-    return const_cast<MSyntax*>(this)->findFlag(name) != nullptr;
-}
-
 MStatus MSyntax::addFlag(const char* shortName, const char* longName, MArgType argType1,
                          MArgType argType2, MArgType argType3, MArgType argType4, MArgType argType5,
                          MArgType argType6) {

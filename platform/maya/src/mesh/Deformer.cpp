@@ -112,7 +112,7 @@ MStatus MPxDeformerNode::compute(const MPlug& plug, MDataBlock& block) {
         auto mesh = std::static_pointer_cast<mayahost::MeshData>(source->clone());
         MItGeometry iterator(mayahost::pointsOf(mesh->geometry));
         MStatus status = deform(block, iterator, MMatrix(), index);
-        if (status && !mayahost::setPointsOf(mesh->geometry, iterator.hostPoints())) {
+        if (status && !mayahost::setPointsOf(mesh->geometry, iterator.points_)) {
             const std::string message =
                 plug.name().asChar() + std::string(": the deformed points are not finite");
             MGlobal::displayError(message.c_str());
