@@ -9,17 +9,15 @@
 #define BENCH_STRING(name) BENCH_STRING_OF(name)
 #define BENCH_STRING_OF(name) #name
 
-PLUGIN_EXPORT const char MApiVersion[] = "201402";
-
-PLUGIN_EXPORT MStatus initializePlugin(MObject obj) {
+MStatus initializePlugin(MObject obj) {
     MFnPlugin plugin(obj, BENCH_VENDOR, "1.0", "Any");
     return plugin.registerNode(BENCH_STRING(BENCH_NODE), BENCH_NODE::id, BENCH_NODE::creator,
                                BENCH_NODE::initialize, MPxNode::kDependNode);
 }
 
-PLUGIN_EXPORT MStatus uninitializePlugin(MObject obj) {
+MStatus uninitializePlugin(MObject obj) {
     MFnPlugin plugin(obj, "Unknown", "Unknown", "Any");
     return plugin.deregisterNode(BENCH_NODE::id);
 }
 
-PLUGIN_EXPORT void setBenchStageListener(StageListener* listener) { setStageListener(listener); }
+extern "C" __attribute__((visibility("default"))) void setBenchStageListener(StageListener* listener) { setStageListener(listener); }

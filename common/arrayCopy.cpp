@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <type_traits>
 
 namespace {
 
@@ -115,10 +116,13 @@ void appendEntries(Array& kept, Array* rest, const Array& source, size_t count, 
     }
 }
 
-// The masked copies: the points below count that pass go to out, the others to complement
-// when given.
-template <class Pass>
-void copyPassing(MFnArrayAttrsData& out, MFnArrayAttrsData* complement, MFnArrayAttrsData& in,
+// What the masked copies do with the points that do not pass: drop them (NoComplement) or append
+// them to a point set.
+struct NoComplement {};
+
+// The masked copies: the points below count that pass go to out, the others to complement.
+template <class Pass, class Complement>
+void copyPassing(MFnArrayAttrsData& out, Complement& complement, MFnArrayAttrsData& in,
                  const MStringArray& skipList, size_t count, Pass pass) {
     auto skip = [&](const MString& name) { return inSkipList(name, skipList); };
     walkArrays(in, skip, [&](const MString& name, MFnArrayAttrsData::Type kind) {
@@ -129,13 +133,13 @@ void copyPassing(MFnArrayAttrsData& out, MFnArrayAttrsData* complement, MFnArray
             STATUS_CHECK(status);
             typename Kind::Array kept = Kind::output(out, name, &status);
             STATUS_CHECK(status);
-            if (!complement) {
+            if constexpr (std::is_same_v<Complement, NoComplement>) {
                 appendEntries<typename Kind::Array>(kept, nullptr, source, count, pass);
-                return;
+            } else {
+                typename Kind::Array rest = Kind::output(complement, name, &status);
+                STATUS_CHECK(status);
+                appendEntries(kept, &rest, source, count, pass);
             }
-            typename Kind::Array rest = Kind::output(*complement, name, &status);
-            STATUS_CHECK(status);
-            appendEntries(kept, &rest, source, count, pass);
         });
     });
 }
@@ -152,16 +156,18 @@ void copyAttributes(MFnArrayAttrsData& out, MFnArrayAttrsData& in, const MString
 
 void copyArraysByWeight(MFnArrayAttrsData& out, MFnArrayAttrsData& in, const MStringArray& skipList,
                         const std::vector<float>& weights) {
-    copyPassing(out, nullptr, in, skipList, weights.size(),
+    NoComplement none;
+    copyPassing(out, none, in, skipList, weights.size(),
                 [&](size_t i) { return static_cast<double>(weights[i]) > 0.0; });
 }
 
 void copyArraysByMask(MFnArrayAttrsData& out, MFnArrayAttrsData& in, const MStringArray& skipList,
                       const std::vector<char>& mask) {
-    copyPassing(out, nullptr, in, skipList, mask.size(), [&](size_t i) { return mask[i] != 0; });
+    NoComplement none;
+    copyPassing(out, none, in, skipList, mask.size(), [&](size_t i) { return mask[i] != 0; });
 }
 
 void splitArraysByMask(MFnArrayAttrsData& out, MFnArrayAttrsData& in, const MStringArray& skipList,
                        const std::vector<char>& mask, MFnArrayAttrsData& complement) {
-    copyPassing(out, &complement, in, skipList, mask.size(), [&](size_t i) { return mask[i] != 0; });
+    copyPassing(out, complement, in, skipList, mask.size(), [&](size_t i) { return mask[i] != 0; });
 }

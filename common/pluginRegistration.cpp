@@ -1,3 +1,5 @@
+// The plug-in's version string comes from its entry points' file.
+#define MNoVersionString
 #include "common/pluginRegistration.h"
 
 #include <maya/MGlobal.h>

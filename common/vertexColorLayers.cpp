@@ -58,7 +58,7 @@ MStatus forEachArrayElement(MDataBlock& block, const MObject& elements, unsigned
     MArrayDataHandle array = block.inputArrayValue(elements, &status);
     if (!status) return status;
     for (unsigned int l = 0; l < count; ++l) {
-        status = array.jumpToElement(l);
+        status = array.jumpToArrayElement(l);
         if (!status) return status;
         MDataHandle element = array.inputValue(&status);
         if (!status) return status;

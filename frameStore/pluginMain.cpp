@@ -5,9 +5,7 @@
 
 #include "frameStore/zuPointsCache.h"
 
-PLUGIN_EXPORT const char MApiVersion[] = "201402";
-
-PLUGIN_EXPORT MStatus initializePlugin(MObject obj) {
+MStatus initializePlugin(MObject obj) {
     MFnPlugin plugin(obj, "frameStore developers", "1.0", "Any");
     MStatus status = plugin.registerNode("zuPointsCache", zuPointsCache::id, zuPointsCache::creator,
                                          zuPointsCache::initialize, MPxNode::kDependNode);
@@ -15,7 +13,7 @@ PLUGIN_EXPORT MStatus initializePlugin(MObject obj) {
     return status;
 }
 
-PLUGIN_EXPORT MStatus uninitializePlugin(MObject obj) {
+MStatus uninitializePlugin(MObject obj) {
     MFnPlugin plugin(obj, "Unknown", "Unknown", "Any");
     MStatus status = plugin.deregisterNode(zuPointsCache::id);
     if (!status) MGlobal::displayError("deregisterNode zuPointsCache");

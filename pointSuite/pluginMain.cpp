@@ -26,8 +26,6 @@
 #include "pointSuite/sets/zuPointsMerge.h"
 #include "pointSuite/sets/zuPointsSelection.h"
 
-PLUGIN_EXPORT const char MApiVersion[] = "201402";
-
 namespace {
 
 // Node types join this table, at their place in the order, as they are built.
@@ -78,7 +76,7 @@ const std::vector<RegistrationStep>& registrationTable() {
 
 }  // namespace
 
-PLUGIN_EXPORT MStatus initializePlugin(MObject obj) {
+MStatus initializePlugin(MObject obj) {
     MFnPlugin plugin(obj, "pointSuite developers", "1.0", "Any");
     bool completed = false;
     MStatus status = registerSteps(plugin, registrationTable(), &completed);
@@ -89,7 +87,7 @@ PLUGIN_EXPORT MStatus initializePlugin(MObject obj) {
     return status;
 }
 
-PLUGIN_EXPORT MStatus uninitializePlugin(MObject obj) {
+MStatus uninitializePlugin(MObject obj) {
     MFnPlugin plugin(obj, "Unknown", "Unknown", "Any");
     return deregisterSteps(plugin, registrationTable());
 }

@@ -4,9 +4,7 @@
 
 #include "triWeaver/zuTriWeaver.h"
 
-PLUGIN_EXPORT const char MApiVersion[] = "201402";
-
-PLUGIN_EXPORT MStatus initializePlugin(MObject obj) {
+MStatus initializePlugin(MObject obj) {
     MFnPlugin plugin(obj, "triWeaver developers", "1.0", "Any");
     MStatus status = plugin.registerNode("zuTriWeaver", zuTriWeaver::id, zuTriWeaver::creator,
                                          zuTriWeaver::initialize, MPxNode::kDependNode);
@@ -14,7 +12,7 @@ PLUGIN_EXPORT MStatus initializePlugin(MObject obj) {
     return status;
 }
 
-PLUGIN_EXPORT MStatus uninitializePlugin(MObject obj) {
+MStatus uninitializePlugin(MObject obj) {
     MFnPlugin plugin(obj, "Unknown", "Unknown", "Any");
     MStatus status = plugin.deregisterNode(zuTriWeaver::id);
     if (!status) MGlobal::displayError("deregisterNode zuTriWeaver");

@@ -268,7 +268,7 @@ double zuPointsEmitter::speedValue(MDataBlock& block) {
 bool zuPointsEmitter::isFullValue(MDataBlock& block, unsigned index) {
     MStatus status;
     MArrayDataHandle array = block.inputArrayValue(mIsFull, &status);
-    if (!status || !array.jumpToArrayElement(index)) return true;
+    if (!status || !array.jumpToElement(index)) return true;
     MDataHandle handle = array.inputValue(&status);
     return status ? handle.asBool() : true;
 }
@@ -276,7 +276,7 @@ bool zuPointsEmitter::isFullValue(MDataBlock& block, unsigned index) {
 double zuPointsEmitter::inheritFactorValue(MDataBlock& block, unsigned index) {
     MStatus status;
     MArrayDataHandle array = block.inputArrayValue(mInheritFactor, &status);
-    if (!status || !array.jumpToArrayElement(index)) return 0.0;
+    if (!status || !array.jumpToElement(index)) return 0.0;
     MDataHandle handle = array.inputValue(&status);
     return status ? handle.asDouble() : 0.0;
 }
@@ -290,7 +290,7 @@ MTime zuPointsEmitter::currentTimeValue(MDataBlock& block) {
 MTime zuPointsEmitter::startTimeValue(MDataBlock& block, unsigned index) {
     MStatus status;
     MArrayDataHandle array = block.inputArrayValue(mStartTime, &status);
-    if (!status || !array.jumpToArrayElement(index)) return MTime(0.0);
+    if (!status || !array.jumpToElement(index)) return MTime(0.0);
     MDataHandle handle = array.inputValue(&status);
     return status ? handle.asTime() : MTime(0.0);
 }
@@ -298,7 +298,7 @@ MTime zuPointsEmitter::startTimeValue(MDataBlock& block, unsigned index) {
 MTime zuPointsEmitter::deltaTimeValue(MDataBlock& block, unsigned index) {
     MStatus status;
     MArrayDataHandle array = block.inputArrayValue(mDeltaTime, &status);
-    if (!status || !array.jumpToArrayElement(index)) return MTime(0.0);
+    if (!status || !array.jumpToElement(index)) return MTime(0.0);
     MDataHandle handle = array.inputValue(&status);
     return status ? handle.asTime() : MTime(0.0);
 }
@@ -414,12 +414,16 @@ MStatus zuPointsEmitter::compute(const MPlug& plug, MDataBlock& block) {
         pointId = points.getIntData("pointID");
     }
 
-    float spread = MFnDependencyNode(self).findPlug("spread").asFloat();
-    const double speedRandom = MFnDependencyNode(self).findPlug("speedRandom").asFloat();
+    // The base class's spread and speedRandom, found by name.
+    const MFnDependencyNode node(self);
+    const MObject spreadAttribute = node.attribute("spread");
+    const MObject speedRandomAttribute = node.attribute("speedRandom");
+    float spread = MPlug(self, spreadAttribute).asFloat();
+    const double speedRandom = MPlug(self, speedRandomAttribute).asFloat();
     const double speed = speedValue(block);
     const double inherit = inheritFactorValue(block, index);
-    if (!clampFinite(self, mSpread, 0.0f, 1.0f, spread) ||
-        !checkFinite(self, mSpeedRandom, speedRandom) || !checkFinite(self, mSpeed, speed) ||
+    if (!clampFinite(self, spreadAttribute, 0.0f, 1.0f, spread) ||
+        !checkFinite(self, speedRandomAttribute, speedRandom) || !checkFinite(self, mSpeed, speed) ||
         !checkFinite(self, mInheritFactor, inherit))
         return finish(MS::kFailure);
 

@@ -13,6 +13,8 @@
 #include <variant>
 #include <vector>
 
+#include "data/HostText.h"
+
 namespace {
 
 // Point-set contents as plain values, in list() order, compared exactly.
@@ -26,7 +28,7 @@ Values ints(std::vector<int> v) { return v; }
 
 void fill(MFnArrayAttrsData& data, const Set& set) {
     for (const auto& [name, values] : set) {
-        const MString n(name);
+        const MString n(name.c_str());
         if (auto* v = std::get_if<std::vector<Vec>>(&values)) {
             MVectorArray a = data.vectorArray(n);
             for (const Vec& e : *v) a.append(MVector(e[0], e[1], e[2]));
@@ -193,8 +195,8 @@ TEST_P(ArrayCopy, Case) {
 
     MStringArray skipList;
     for (size_t i = 0; i < c.skipPadding; ++i) skipList.append("unmatched");
-    for (const std::string& s : c.skips) skipList.append(MString(s));
-    const MString skipName(c.skips.empty() ? std::string() : c.skips.front());
+    for (const std::string& s : c.skips) skipList.append(MString(s.c_str()));
+    const MString skipName(c.skips.empty() ? "" : c.skips.front().c_str());
     const std::vector<float>& weights = c.select;
     std::vector<char> mask;  // only the mask operations read `select` as bytes; weights may be NaN
     if (c.op == Op::Mask || c.op == Op::Split)
@@ -226,7 +228,7 @@ TEST_P(ArrayCopy, Case) {
 INSTANTIATE_TEST_SUITE_P(Table, ArrayCopy, ::testing::ValuesIn(kCases));
 
 TEST(StatusCheck, ReportsAFailureWithItsSourceLineAndCarriesOn) {
-    const MStatus failed(MS::kNotFound, "(kNotFound): nothing here");
+    const MStatus failed = mayahost::statusWithText(MS::kNotFound, "(kNotFound): nothing here");
     CerrCapture capture;
     STATUS_CHECK(MStatus(MS::kSuccess));
     EXPECT_EQ(capture.text(), "");
@@ -250,7 +252,7 @@ TEST(StatusCheck, ReturnOnErrorReportsAndReturnsTheFailure) {
     EXPECT_EQ(capture.text(), "");
 
     carriedOn = false;
-    const MStatus failed(MS::kInvalidParameter, "(kInvalidParameter): bad plug");
+    const MStatus failed = mayahost::statusWithText(MS::kInvalidParameter, "(kInvalidParameter): bad plug");
     const MStatus result = guarded(failed, carriedOn);
     EXPECT_EQ(result, MS::kInvalidParameter);
     EXPECT_EQ(result.errorString(), failed.errorString());

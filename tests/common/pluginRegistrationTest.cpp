@@ -1,4 +1,6 @@
 // The registration table: order, messages, where it stops and where it goes on.
+// A test program, not a plug-in: it defines no version string.
+#define MNoVersionString
 #include <gtest/gtest.h>
 #include <maya/MPxCommand.h>
 #include <maya/MPxNode.h>
@@ -33,7 +35,7 @@ class RegistrationTest : public ::testing::Test {
 protected:
     void SetUp() override {
         mayahost::clearRecordedMessages();
-        plugin = MObject(record);
+        plugin = mayahost::objectFor(record);
     }
     void TearDown() override {
         for (mayahost::NodeType* type : mayahost::Registry::instance().typesOf(record.get()))
@@ -63,7 +65,7 @@ TEST_F(RegistrationTest, RegistersEveryStepAndReachesTheEnd) {
 
 TEST_F(RegistrationTest, ClashingTypeStopsWithItsMessageAndKeepsEarlierOnes) {
     auto other = std::make_shared<mayahost::PluginRecord>();
-    MObject otherPlugin(other);
+    MObject otherPlugin = mayahost::objectFor(other);
     MFnPlugin otherFn(otherPlugin);
     ASSERT_TRUE(otherFn.registerNode("regSecond", MTypeId(0x7102), EmptyNode::creator, EmptyNode::initialize));
 
@@ -93,7 +95,7 @@ TEST_F(RegistrationTest, CommandAlreadyTakenIsReportedAndRegistrationGoesOn) {
 
 TEST_F(RegistrationTest, LastStepIsReturnedWithoutAMessage) {
     auto other = std::make_shared<mayahost::PluginRecord>();
-    MObject otherPlugin(other);
+    MObject otherPlugin = mayahost::objectFor(other);
     MFnPlugin otherFn(otherPlugin);
     ASSERT_TRUE(otherFn.registerNode("regLast", MTypeId(0x7104), EmptyNode::creator, EmptyNode::initialize));
 

@@ -21,6 +21,7 @@
 #include "commands/ArgListAccess.h"
 #include "commands/CommandLanguage.h"
 #include "commands/CommandRegistry.h"
+#include "data/HostText.h"
 
 using mayahost::ArgKind;
 using mayahost::CommandResult;
@@ -38,7 +39,7 @@ MAYAHOST_BUILTIN_COMMAND(clCount, args, result) {
 
 MAYAHOST_BUILTIN_COMMAND(clEcho, args, result) {
     std::vector<std::string> texts;
-    for (unsigned int i = 0; i < args.length(); ++i) texts.push_back(args.asString(i).str());
+    for (unsigned int i = 0; i < args.length(); ++i) texts.push_back(args.asString(i).asChar());
     result.set(texts);
     return MS::kSuccess;
 }
@@ -51,7 +52,7 @@ MAYAHOST_BUILTIN_COMMAND(clFail, args, result) {
 
 MAYAHOST_BUILTIN_COMMAND(clQuietFail, args, result) {
     (void)args, (void)result;
-    return MStatus(MS::kInvalidParameter, "quiet cause");
+    return mayahost::statusWithText(MS::kInvalidParameter, "quiet cause");
 }
 
 MAYAHOST_BUILTIN_COMMAND(clThrow, args, result) {
@@ -61,7 +62,7 @@ MAYAHOST_BUILTIN_COMMAND(clThrow, args, result) {
 
 // clResult KIND: a result of the named kind.
 MAYAHOST_BUILTIN_COMMAND(clResult, args, result) {
-    const std::string kind = args.asString(0).str();
+    const std::string kind = args.asString(0).asChar();
     if (kind == "int") result.set(5);
     if (kind == "double") result.set(2.5);
     if (kind == "string") result.set("s");

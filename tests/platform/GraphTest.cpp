@@ -252,11 +252,11 @@ TEST_F(GraphTest, AConnectedNumberReadsAlikeInGetAttrPlugReadsAndCompute) {
 TEST(DataHandleTest, AComponentHandleReadsItsOneNumberThenZeros) {
     mayahost::Slot slot;
     for (int i = 0; i < 4; ++i) slot.number[i] = i + 1;
-    const MDataHandle third(&slot, nullptr, 2);
+    const MDataHandle third = mayahost::dataHandleOf(slot, nullptr, 2);
     EXPECT_EQ(third.asDouble(), 3.0);
-    const MDouble3& d3 = third.asDouble3();
+    const double3& d3 = third.asDouble3();
     EXPECT_EQ((std::vector<double>{d3[0], d3[1], d3[2]}), (std::vector<double>{3, 0, 0}));
-    const MDouble2& d2 = third.asDouble2();
+    const double2& d2 = third.asDouble2();
     EXPECT_EQ((std::vector<double>{d2[0], d2[1]}), (std::vector<double>{3, 0}));
     EXPECT_EQ(third.asVector(), MVector(3, 0, 0));
     const int* i3 = third.asInt3();
@@ -631,7 +631,7 @@ TEST_F(AdderTest, ArrayElementsByLogicalIndexReachTheCompute) {
     EXPECT_EQ(weights.numElements(), 3u);
     MIntArray indices;
     weights.getExistingArrayAttributeIndices(indices);
-    EXPECT_EQ(*indices.hostStorage(), (std::vector<int>{2, 7, 40}));
+    EXPECT_EQ(*mayahost::arrayStorage(indices), (std::vector<int>{2, 7, 40}));
     MPlug second = weights.elementByPhysicalIndex(1);
     EXPECT_TRUE(second.isElement());
     EXPECT_EQ(second.logicalIndex(), 7u);
@@ -646,7 +646,7 @@ TEST_F(AdderTest, ArrayElementsByLogicalIndexReachTheCompute) {
     EXPECT_EQ(scaled.evaluateNumElements(), 3u);
     MIntArray built;
     scaled.getExistingArrayAttributeIndices(built);
-    EXPECT_EQ(*built.hostStorage(), (std::vector<int>{2, 7, 40}));
+    EXPECT_EQ(*mayahost::arrayStorage(built), (std::vector<int>{2, 7, 40}));
     EXPECT_EQ(value("a.scaled[2]"), 3.0);
     EXPECT_EQ(value("a.scaled[7]"), 8.0);
     EXPECT_EQ(value("a.scaled[40]"), -2.0);

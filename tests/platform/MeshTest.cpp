@@ -432,7 +432,7 @@ TEST(MeshPrimitives, CountsShapeAndUVs) {
             }
         }
         // Faces point away from the centre (up, for the plane).
-        MObject data(std::make_shared<MeshData>(m));
+        MObject data = mayahost::objectFor(std::make_shared<MeshData>(m));
         for (MItMeshPolygon it(data); !it.isDone(); it.next()) {
             MVector normal;
             it.getNormal(normal);
@@ -443,7 +443,7 @@ TEST(MeshPrimitives, CountsShapeAndUVs) {
     for (const MeshPoint& p : cases[3].mesh.points()) {
         EXPECT_NEAR(std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z), 2.0, 1e-6);
     }
-    MFnMesh cube(MObject(std::make_shared<MeshData>(cases[2].mesh)));
+    MFnMesh cube(mayahost::objectFor(std::make_shared<MeshData>(cases[2].mesh)));
     const MBoundingBox box = cube.boundingBox();
     EXPECT_EQ(box.min(), MPoint(-1, -2, -3));
     EXPECT_EQ(box.max(), MPoint(1, 2, 3));

@@ -19,6 +19,8 @@
 #include <iostream>
 #include <sstream>
 
+#include "data/HostText.h"
+
 namespace {
 
 const double kPi = 3.14159265358979323846;
@@ -365,7 +367,7 @@ TEST(StatusTest, ErrorStrings) {
         {MS::kEndOfFile, "(kEndOfFile): End of file"},
     };
     for (const Case& c : cases) EXPECT_EQ(MString(c.text), MStatus(c.code).errorString());
-    EXPECT_EQ(MString("no such node"), MStatus(MS::kNotFound, "no such node").errorString());
+    EXPECT_EQ(MString("no such node"), mayahost::statusWithText(MS::kNotFound, "no such node").errorString());
 }
 
 TEST(StatusTest, PerrorWritesToStandardError) {
@@ -373,7 +375,7 @@ TEST(StatusTest, PerrorWritesToStandardError) {
     EXPECT_EQ("setAttr: (kInvalidParameter): Invalid parameter\n", errorOutput(status, "setAttr"));
     EXPECT_EQ("(kInvalidParameter): Invalid parameter\n", errorOutput(status, ""));
     EXPECT_EQ("(kInvalidParameter): Invalid parameter\n", errorOutput(status, nullptr));
-    EXPECT_EQ("load: bad file\n", errorOutput(MStatus(MS::kFailure, "bad file"), "load"));
+    EXPECT_EQ("load: bad file\n", errorOutput(mayahost::statusWithText(MS::kFailure, "bad file"), "load"));
 }
 
 TEST(ArrayTest, InsertRemoveCopy) {

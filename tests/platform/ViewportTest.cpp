@@ -160,7 +160,7 @@ TEST_F(ViewportTest, ConnectedSwitchesReadAsTheirPlugsHoldThem) {
     ASSERT_TRUE(run("connectAttr adder.sum mover.visibility"));
     for (const char* plug : {"frontShape.orthographic", "mover.visibility"}) {
         int shown = -1;
-        ASSERT_TRUE(MGlobal::executeCommand(std::string("getAttr ") + plug, shown));
+        ASSERT_TRUE(MGlobal::executeCommand((std::string("getAttr ") + plug).c_str(), shown));
         EXPECT_EQ(shown, 0) << plug;
     }
     EXPECT_EQ(pixel(snapshot("-width 200 -height 100 -camera front"), column, row), kBackground);

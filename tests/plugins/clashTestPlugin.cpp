@@ -17,16 +17,14 @@ const MTypeId kClashingId(0x0012F1F1);
 
 }  // namespace
 
-PLUGIN_EXPORT const char MApiVersion[] = "201402";
-
-PLUGIN_EXPORT MStatus initializePlugin(MObject object) {
+MStatus initializePlugin(MObject object) {
     MFnPlugin plugin(object, "tests", "1.0");
     MStatus status = plugin.registerNode("clashOnlyNode", kClashOnlyId, PlainNode::creator, PlainNode::initialize);
     if (!status) return status;
     return plugin.registerNode("testAdder", kClashingId, PlainNode::creator, PlainNode::initialize);
 }
 
-PLUGIN_EXPORT MStatus uninitializePlugin(MObject object) {
+MStatus uninitializePlugin(MObject object) {
     MFnPlugin plugin(object);
     MStatus status = plugin.deregisterNode(kClashingId);
     MStatus first = plugin.deregisterNode(kClashOnlyId);

@@ -20,6 +20,8 @@
 
 #include <cmath>
 
+#include "data/HostText.h"
+
 namespace {
 
 class TestEmitter : public MPxEmitterNode {
@@ -43,10 +45,10 @@ public:
         MFnArrayAttrsData fn;
         MObject data = fn.create();
         MArrayDataHandle deltas = block.inputArrayValue(mDeltaTime);
-        deltas.jumpToArrayElement(index);
+        deltas.jumpToElement(index);
         const double dt = deltas.inputValue().asTime().as(MTime::kSeconds);
         MArrayDataHandle full = block.inputArrayValue(mIsFull);
-        const bool isFull = full.jumpToArrayElement(index) && full.inputValue().asBool();
+        const bool isFull = full.jumpToElement(index) && full.inputValue().asBool();
         if (dt <= 0) {
             MPlug counter(thisMObject(), rewinds);
             counter.setValue(counter.asInt() + 1);
@@ -135,7 +137,7 @@ public:
         MStatus status;
         modifier.createNode("transform", MObject::kNullObj, &status);
         if (!status) return status;
-        return MStatus(MS::kFailure, "no handle for it");
+        return mayahost::statusWithText(MS::kFailure, "no handle for it");
     }
 };
 
@@ -146,9 +148,7 @@ MObject TestEmitter::rewinds, TestDeformer::offset;
 
 }  // namespace
 
-PLUGIN_EXPORT const char MApiVersion[] = "201402";
-
-PLUGIN_EXPORT MStatus initializePlugin(MObject object) {
+MStatus initializePlugin(MObject object) {
     MFnPlugin plugin(object, "tests", "1.0", "Any");
     MStatus status = plugin.registerNode("testEmitter", TestEmitter::id, TestEmitter::creator,
                                          TestEmitter::initialize, MPxNode::kEmitterNode);
@@ -162,7 +162,7 @@ PLUGIN_EXPORT MStatus initializePlugin(MObject object) {
     return status;
 }
 
-PLUGIN_EXPORT MStatus uninitializePlugin(MObject object) {
+MStatus uninitializePlugin(MObject object) {
     MFnPlugin plugin(object);
     MStatus status = plugin.deregisterNode(TestEmitter::id);
     if (status) status = plugin.deregisterNode(TestDeformer::id);

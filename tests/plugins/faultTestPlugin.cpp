@@ -78,9 +78,7 @@ const MTypeId TestThrowingLocator::id(0x0012F131);
 
 }  // namespace
 
-PLUGIN_EXPORT const char MApiVersion[] = "201402";
-
-PLUGIN_EXPORT MStatus initializePlugin(MObject object) {
+MStatus initializePlugin(MObject object) {
     MFnPlugin plugin(object, "tests", "1.0", "Any");
     MStatus status = plugin.registerNode("testThrower", TestThrower::id, TestThrower::creator,
                                          TestThrower::initialize);
@@ -90,7 +88,7 @@ PLUGIN_EXPORT MStatus initializePlugin(MObject object) {
                                MPxNode::kLocatorNode);
 }
 
-PLUGIN_EXPORT MStatus uninitializePlugin(MObject object) {
+MStatus uninitializePlugin(MObject object) {
     MFnPlugin plugin(object);
     MStatus status = plugin.deregisterNode(TestThrowingLocator::id);
     if (!status) return status;

@@ -1,5 +1,6 @@
 // A plug-in built for a newer interface than the host's: the host must refuse it without
-// calling initializePlugin.
+// calling initializePlugin. It gives its own version string in place of the header's.
+#define MNoVersionString
 #include <maya/MFnPlugin.h>
 #include <maya/MPxNode.h>
 
@@ -13,14 +14,14 @@ public:
 
 }  // namespace
 
-PLUGIN_EXPORT const char MApiVersion[] = "201600";
+extern "C" __attribute__((visibility("default"))) const char MApiVersion[] = "201600";
 
-PLUGIN_EXPORT MStatus initializePlugin(MObject object) {
+MStatus initializePlugin(MObject object) {
     MFnPlugin plugin(object, "tests", "1.0");
     return plugin.registerNode("futureNode", MTypeId(0x0012F1E0), FutureNode::creator, FutureNode::initialize);
 }
 
-PLUGIN_EXPORT MStatus uninitializePlugin(MObject object) {
+MStatus uninitializePlugin(MObject object) {
     MFnPlugin plugin(object);
     return plugin.deregisterNode(MTypeId(0x0012F1E0));
 }

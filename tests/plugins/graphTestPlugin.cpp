@@ -39,6 +39,8 @@
 
 #include <vector>
 
+#include "data/HostText.h"
+
 namespace {
 
 #define RETURN_IF_FAILED(expression)      \
@@ -148,7 +150,7 @@ private:
         value = value * group.child(gain).asDouble() + shift[0] + shift[1] + shift[2];
         if (block.inputValue(fail).asBool()) {
             block.outputValue(sum).set(-999.0);
-            return MStatus(MS::kFailure, "testAdder: asked to fail");
+            return mayahost::statusWithText(MS::kFailure, "testAdder: asked to fail");
         }
         block.outputValue(sum).set(value);
         block.setClean(sum);
@@ -314,9 +316,7 @@ public:
 
 }  // namespace
 
-PLUGIN_EXPORT const char MApiVersion[] = "201402";
-
-PLUGIN_EXPORT MStatus initializePlugin(MObject object) {
+MStatus initializePlugin(MObject object) {
     MFnPlugin plugin(object, "tests", "1.0");
     RETURN_IF_FAILED(plugin.registerNode("testAdder", TestAdder::id, TestAdder::creator, TestAdder::initialize));
     RETURN_IF_FAILED(plugin.registerNode("testEcho", TestEcho::id, TestEcho::creator, TestEcho::initialize));
@@ -325,7 +325,7 @@ PLUGIN_EXPORT MStatus initializePlugin(MObject object) {
     return plugin.registerCommand("graphEcho", GraphEcho::creator);
 }
 
-PLUGIN_EXPORT MStatus uninitializePlugin(MObject object) {
+MStatus uninitializePlugin(MObject object) {
     MFnPlugin plugin(object);
     RETURN_IF_FAILED(plugin.deregisterCommand("graphEcho"));
     RETURN_IF_FAILED(plugin.deregisterNode(TestWhole::id));

@@ -76,8 +76,6 @@ MObject TestLocator::dotSize, TestLocator::dotColor, TestLocator::label, TestLoc
 
 }  // namespace
 
-PLUGIN_EXPORT const char MApiVersion[] = "201402";
-
 MStatus initializePlugin(MObject object) {
     MFnPlugin plugin(object, "tests", "1.0", "Any");
     return plugin.registerNode("testLocator", TestLocator::id, TestLocator::creator,

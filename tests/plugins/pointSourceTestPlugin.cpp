@@ -22,6 +22,8 @@
 #include <maya/MPxNode.h>
 #include <maya/MTime.h>
 
+#include "data/HostText.h"
+
 namespace {
 
 class TestPointSource : public MPxNode {
@@ -54,7 +56,7 @@ public:
 
     MStatus compute(const MPlug& plug, MDataBlock& block) override {
         if (plug != outPoints) return MS::kUnknownParameter;
-        if (block.inputValue(fail).asBool()) return MStatus(MS::kFailure, "testPointSource: asked to fail");
+        if (block.inputValue(fail).asBool()) return mayahost::statusWithText(MS::kFailure, "testPointSource: asked to fail");
         const double f = block.inputValue(time).asTime().as(MTime::uiUnit());
         const int n = block.inputValue(count).asInt();
         MFnArrayAttrsData fn;
@@ -103,15 +105,13 @@ MObject TestPointSource::time, TestPointSource::count, TestPointSource::fail, Te
 
 }  // namespace
 
-PLUGIN_EXPORT const char MApiVersion[] = "201402";
-
-PLUGIN_EXPORT MStatus initializePlugin(MObject object) {
+MStatus initializePlugin(MObject object) {
     MFnPlugin plugin(object, "tests", "1.0");
     return plugin.registerNode("testPointSource", TestPointSource::id, TestPointSource::creator,
                                TestPointSource::initialize);
 }
 
-PLUGIN_EXPORT MStatus uninitializePlugin(MObject object) {
+MStatus uninitializePlugin(MObject object) {
     MFnPlugin plugin(object);
     return plugin.deregisterNode(TestPointSource::id);
 }

@@ -21,10 +21,6 @@ public:
     unsigned int elementCount(MStatus* status = nullptr) const;
     MStatus growArray(unsigned int amount);
 
-    // Host side: the elements being built.
-    std::map<unsigned, mayahost::Slot>* hostElements() const { return target_; }
-    const mayahost::Attribute* hostAttribute() const { return attribute_; }
-
 private:
     friend class MArrayDataHandle;
     const mayahost::Attribute* attribute_ = nullptr;

@@ -7,8 +7,6 @@
 class OPENMAYA_EXPORT MArrayDataHandle {
 public:
     MArrayDataHandle() = default;
-    MArrayDataHandle(mayahost::Slot* slot, const mayahost::Attribute* attribute, mayahost::Node* node = nullptr)
-        : slot_(slot), attribute_(attribute), node_(node) {}
 
     MDataHandle inputValue(MStatus* status = nullptr);
     MDataHandle outputValue(MStatus* status = nullptr);
@@ -17,15 +15,21 @@ public:
     MStatus next();
     unsigned int elementCount(MStatus* status = nullptr);
     unsigned int elementIndex(MStatus* status = nullptr);
-    // Moves to the position-th element (0 = first), or to the element of that logical index.
-    MStatus jumpToElement(unsigned int position);
-    MStatus jumpToArrayElement(unsigned int logicalIndex);
+    // Moves to the element of that logical index; fails, staying put, when there is none.
+    MStatus jumpToElement(unsigned int index);
+    // Moves to the element at that position, 0 to elementCount() - 1, in logical index order.
+    MStatus jumpToArrayElement(unsigned int position);
     MStatus setClean();
     MStatus setAllClean();
     MArrayDataBuilder builder(MStatus* status = nullptr);
     MStatus set(const MArrayDataBuilder& builder);
 
 private:
+    friend class MDataBlock;
+    friend struct mayahost::HostAccess;
+    MArrayDataHandle(mayahost::Slot* slot, const mayahost::Attribute* attribute, mayahost::Node* node = nullptr)
+        : slot_(slot), attribute_(attribute), node_(node) {}
+
     mayahost::Slot* current(MStatus* status);
     mayahost::Slot* slot_ = nullptr;
     const mayahost::Attribute* attribute_ = nullptr;

@@ -6,8 +6,6 @@
 // A growable array of colours.
 class OPENMAYA_EXPORT MColorArray : public mayahost::ValueArray<MColor, MColorArray> {
 public:
-    // Host side: an array over storage shared with a data object.
-    explicit MColorArray(std::shared_ptr<std::vector<MColor>> shared) : ValueArray(std::move(shared)) {}
     MColorArray() = default;
     MColorArray(unsigned int initialSize, const MColor& initialValue = MColor())
         : ValueArray(initialSize, initialValue) {}
@@ -22,4 +20,8 @@ public:
         return set(MColor(r, g, b, a), index);
     }
     MStatus get(float dest[][4]) const { return getRows(dest); }
+
+private:
+    friend struct mayahost::HostAccess;
+    explicit MColorArray(std::shared_ptr<std::vector<MColor>> shared) : ValueArray(std::move(shared)) {}
 };

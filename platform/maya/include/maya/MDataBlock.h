@@ -6,13 +6,12 @@
 
 namespace mayahost {
 class Node;
+struct HostAccess;
 }
 
 // A node's stored values, as its compute sees them. Reading an input makes it current first.
 class OPENMAYA_EXPORT MDataBlock {
 public:
-    explicit MDataBlock(mayahost::Node* node) : node_(node) {}
-
     MDataHandle inputValue(const MPlug& plug, MStatus* status = nullptr);
     MDataHandle inputValue(const MObject& attribute, MStatus* status = nullptr);
     MDataHandle outputValue(const MPlug& plug, MStatus* status = nullptr);
@@ -27,5 +26,8 @@ public:
     bool isClean(const MObject& attribute);
 
 private:
+    friend struct mayahost::HostAccess;
+    explicit MDataBlock(mayahost::Node* node) : node_(node) {}
+
     mayahost::Node* node_;
 };

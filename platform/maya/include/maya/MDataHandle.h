@@ -15,16 +15,13 @@ namespace mayahost {
 class Attribute;
 class Node;
 struct Slot;
+struct HostAccess;
 }
 
 // Access to one stored value inside a node's data block, during compute.
 class OPENMAYA_EXPORT MDataHandle {
 public:
     MDataHandle() = default;
-    // node: the node whose plug setClean marks clean (none for a builder's elements).
-    MDataHandle(mayahost::Slot* slot, const mayahost::Attribute* attribute, int component = -1,
-                mayahost::Node* node = nullptr)
-        : slot_(slot), attribute_(attribute), component_(component), node_(node) {}
 
     bool isNumeric() const;
     bool isGeneric(bool& isNumeric, bool& isNull) const;
@@ -39,11 +36,21 @@ public:
     int& asLong() const { return asInt(); }
     float& asFloat() const;
     double& asDouble() const;
+#ifdef MAYAHOST_DEVICE_SOURCE
+    // Transitional: a device source not yet split from its node has CUDA's vector types under
+    // the short names, and reaches the same arrays by the M-prefixed ones.
     MDouble2& asDouble2() const;
     MDouble3& asDouble3() const;
     MFloat2& asFloat2() const;
     MFloat3& asFloat3() const;
-    int* asInt3() const;
+    MInt3& asInt3() const;
+#else
+    double2& asDouble2() const;
+    double3& asDouble3() const;
+    float2& asFloat2() const;
+    float3& asFloat3() const;
+    int3& asInt3() const;
+#endif
     MVector& asVector() const;
     MFloatVector& asFloatVector() const;
     MTime asTime() const;
@@ -64,11 +71,12 @@ public:
     void set(const MFloatMatrix& value);
     void set(const MVector& value);
     void set(const MFloatVector& value);
-    void set(int a, int b, int c);
-    void set(float a, float b);
-    void set(float a, float b, float c);
-    void set(double a, double b);
-    void set(double a, double b, double c);
+    void set2Int(int a, int b);
+    void set2Float(float a, float b);
+    void set2Double(double a, double b);
+    void set3Int(int a, int b, int c);
+    void set3Float(float a, float b, float c);
+    void set3Double(double a, double b, double c);
     void set(const MTime& value);
     void set(const MString& value);
     MStatus set(const MObject& data);
@@ -76,12 +84,17 @@ public:
     void setClean();
 
     MDataHandle child(const MObject& attribute);
-    bool isNull() const { return slot_ == nullptr; }
-
-    mayahost::Slot* hostSlot() const { return slot_; }
-    const mayahost::Attribute* hostAttribute() const { return attribute_; }
 
 private:
+    friend class MArrayDataBuilder;
+    friend class MArrayDataHandle;
+    friend class MDataBlock;
+    friend struct mayahost::HostAccess;
+    // node: the node whose plug setClean marks clean (none for a builder's elements).
+    MDataHandle(mayahost::Slot* slot, const mayahost::Attribute* attribute, int component = -1,
+                mayahost::Node* node = nullptr)
+        : slot_(slot), attribute_(attribute), component_(component), node_(node) {}
+
     double* numbers() const;
     // The `count` numbers a read takes: the store itself, or, for a handle on one component
     // (which holds one number), a copy of that number followed by zeros, so that no read runs

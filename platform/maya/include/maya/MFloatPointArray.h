@@ -7,7 +7,6 @@
 class OPENMAYA_EXPORT MFloatPointArray
     : public mayahost::ValueArray<MFloatPoint, MFloatPointArray> {
 public:
-    using ValueArray::ValueArray;
     MFloatPointArray() = default;
     MFloatPointArray(unsigned int initialSize, const MFloatPoint& initialValue = MFloatPoint())
         : ValueArray(initialSize, initialValue) {}

@@ -7,7 +7,6 @@
 class OPENMAYA_EXPORT MFloatVectorArray
     : public mayahost::ValueArray<MFloatVector, MFloatVectorArray> {
 public:
-    using ValueArray::ValueArray;
     MFloatVectorArray() = default;
     MFloatVectorArray(unsigned int initialSize, const MFloatVector& initialValue = MFloatVector())
         : ValueArray(initialSize, initialValue) {}

@@ -1,5 +1,6 @@
 #pragma once
 #include <maya/MTypes.h>
+#include <maya/MFnBase.h>
 #include <maya/MDoubleArray.h>
 #include <maya/MFnData.h>
 #include <maya/MIntArray.h>
@@ -31,4 +32,6 @@ public:
     MDoubleArray getDoubleData(const MString& name, MStatus* status = nullptr);
     MIntArray getIntData(const MString& name, MStatus* status = nullptr);
     MStatus clear();
+
+    MAYAHOST_FUNCTION_SET(MFnArrayAttrsData);
 };

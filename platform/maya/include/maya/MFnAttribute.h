@@ -50,4 +50,6 @@ protected:
     mayahost::Attribute* attribute() const;
     // Wraps a new definition in an MObject and points the function set at it.
     MObject adopt(const std::shared_ptr<mayahost::Attribute>& attribute, MStatus* status);
+
+    MAYAHOST_FUNCTION_SET(MFnAttribute);
 };

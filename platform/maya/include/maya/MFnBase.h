@@ -4,6 +4,14 @@
 #include <maya/MObject.h>
 #include <maya/MStatus.h>
 
+// A function set is neither copied, assigned nor has its address taken: each declares these
+// private and leaves them undefined, at the end of its class.
+#define MAYAHOST_FUNCTION_SET(Class)      \
+private:                                  \
+    Class(const Class&);                  \
+    Class& operator=(const Class&);       \
+    Class* operator&() const
+
 // Base of the function sets: each operates on one object, set at construction or later.
 class OPENMAYA_EXPORT MFnBase {
 public:
@@ -22,4 +30,6 @@ public:
 
 protected:
     MObject object_;
+
+    MAYAHOST_FUNCTION_SET(MFnBase);
 };

@@ -1,5 +1,6 @@
 #pragma once
 #include <maya/MTypes.h>
+#include <maya/MFnBase.h>
 #include <maya/MFnAttribute.h>
 
 class OPENMAYA_EXPORT MFnCompoundAttribute : public MFnAttribute {
@@ -12,4 +13,6 @@ public:
     MStatus addChild(const MObject& child);
     unsigned int numChildren(MStatus* status = nullptr) const;
     MObject child(unsigned int index, MStatus* status = nullptr) const;
+
+    MAYAHOST_FUNCTION_SET(MFnCompoundAttribute);
 };

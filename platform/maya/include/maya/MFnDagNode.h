@@ -1,5 +1,6 @@
 #pragma once
 #include <maya/MTypes.h>
+#include <maya/MFnBase.h>
 #include <maya/MDagPath.h>
 #include <maya/MFnDependencyNode.h>
 
@@ -22,4 +23,6 @@ public:
     MDagPath dagPath(MStatus* status = nullptr) const;
     MString fullPathName(MStatus* status = nullptr) const;
     MString partialPathName(MStatus* status = nullptr) const;
+
+    MAYAHOST_FUNCTION_SET(MFnDagNode);
 };

@@ -30,5 +30,8 @@ public:
         kLast
     };
 
+    MFnData() = default;
     MFn::Type type() const override { return MFn::kData; }
+
+    MAYAHOST_FUNCTION_SET(MFnData);
 };

@@ -37,4 +37,6 @@ public:
     MObject attribute(unsigned int index, MStatus* status = nullptr) const;
     unsigned int attributeCount(MStatus* status = nullptr) const;
     bool hasAttribute(const MString& attributeName, MStatus* status = nullptr) const;
+
+    MAYAHOST_FUNCTION_SET(MFnDependencyNode);
 };

@@ -1,5 +1,6 @@
 #pragma once
 #include <maya/MTypes.h>
+#include <maya/MFnBase.h>
 #include <maya/MFnAttribute.h>
 
 class OPENMAYA_EXPORT MFnEnumAttribute : public MFnAttribute {
@@ -17,4 +18,6 @@ public:
     MStatus setDefault(const MString& fieldName);
     MStatus getMin(short& value) const;
     MStatus getMax(short& value) const;
+
+    MAYAHOST_FUNCTION_SET(MFnEnumAttribute);
 };

@@ -1,5 +1,6 @@
 #pragma once
 #include <maya/MTypes.h>
+#include <maya/MFnBase.h>
 #include <maya/MFnAttribute.h>
 
 class OPENMAYA_EXPORT MFnMatrixAttribute : public MFnAttribute {
@@ -12,4 +13,6 @@ public:
 
     MObject create(const MString& fullName, const MString& briefName, Type matrixType = kDouble,
                    MStatus* status = nullptr);
+
+    MAYAHOST_FUNCTION_SET(MFnMatrixAttribute);
 };

@@ -1,5 +1,6 @@
 #pragma once
 #include <maya/MTypes.h>
+#include <maya/MFnBase.h>
 #include <maya/MFnData.h>
 #include <maya/MMatrix.h>
 
@@ -14,4 +15,6 @@ public:
     MObject create(const MMatrix& value, MStatus* status = nullptr);
     const MMatrix& matrix(MStatus* status = nullptr) const;
     MStatus set(const MMatrix& value);
+
+    MAYAHOST_FUNCTION_SET(MFnMatrixData);
 };

@@ -148,4 +148,6 @@ private:
                        const MIntArray& polygonCounts, const MIntArray& polygonConnects,
                        const MFloatArray* uArray, const MFloatArray* vArray, MObject parentOrOwner,
                        MStatus* ReturnStatus);
+
+    MAYAHOST_FUNCTION_SET(MFnMesh);
 };

@@ -1,5 +1,6 @@
 #pragma once
 #include <maya/MTypes.h>
+#include <maya/MFnBase.h>
 #include <maya/MFnData.h>
 
 // Makes and holds mesh data objects: the values of mesh attributes, which MFnMesh then fills.
@@ -14,4 +15,6 @@ public:
 
     // A new mesh data object holding an empty mesh; the function set now holds it too.
     MObject create(MStatus* ReturnStatus = NULL);
+
+    MAYAHOST_FUNCTION_SET(MFnMeshData);
 };

@@ -1,5 +1,6 @@
 #pragma once
 #include <maya/MTypes.h>
+#include <maya/MFnBase.h>
 #include <maya/MFnAttribute.h>
 #include <maya/MFnNumericData.h>
 
@@ -47,4 +48,6 @@ public:
 private:
     MStatus setDefaults(int count, const double* values);
     MStatus setLimits(bool isMin, int count, const double* values);
+
+    MAYAHOST_FUNCTION_SET(MFnNumericAttribute);
 };

@@ -1,5 +1,6 @@
 #pragma once
 #include <maya/MTypes.h>
+#include <maya/MFnBase.h>
 #include <maya/MFnData.h>
 
 // Kinds of numeric value a numeric attribute holds.
@@ -29,4 +30,8 @@ public:
         kAddr,
         kLast
     };
+
+    MFnNumericData() = default;
+
+    MAYAHOST_FUNCTION_SET(MFnNumericData);
 };

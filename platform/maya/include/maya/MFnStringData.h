@@ -1,5 +1,6 @@
 #pragma once
 #include <maya/MTypes.h>
+#include <maya/MFnBase.h>
 #include <maya/MFnData.h>
 #include <maya/MString.h>
 
@@ -14,4 +15,6 @@ public:
     MObject create(const MString& value, MStatus* status = nullptr);
     MString string(MStatus* status = nullptr) const;
     MStatus set(const MString& value);
+
+    MAYAHOST_FUNCTION_SET(MFnStringData);
 };

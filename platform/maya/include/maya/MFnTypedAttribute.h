@@ -1,5 +1,6 @@
 #pragma once
 #include <maya/MTypes.h>
+#include <maya/MFnBase.h>
 #include <maya/MFnAttribute.h>
 #include <maya/MFnData.h>
 
@@ -15,4 +16,6 @@ public:
     MFnData::Type attrType(MStatus* status = nullptr) const;
     MStatus setDefault(const MObject& defaultData);
     MStatus getDefault(MObject& defaultData) const;
+
+    MAYAHOST_FUNCTION_SET(MFnTypedAttribute);
 };

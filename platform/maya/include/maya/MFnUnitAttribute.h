@@ -1,5 +1,6 @@
 #pragma once
 #include <maya/MTypes.h>
+#include <maya/MFnBase.h>
 #include <maya/MFnAttribute.h>
 #include <maya/MTime.h>
 
@@ -21,4 +22,6 @@ public:
     MStatus setDefault(const MTime& value);
     MStatus setMin(double value);
     MStatus setMax(double value);
+
+    MAYAHOST_FUNCTION_SET(MFnUnitAttribute);
 };

@@ -1,5 +1,6 @@
 #pragma once
 #include <maya/MTypes.h>
+#include <maya/MFnBase.h>
 #include <maya/MFnData.h>
 #include <maya/MVectorArray.h>
 
@@ -18,4 +19,6 @@ public:
     MStatus copyTo(MVectorArray& values) const;
     MStatus set(const MVectorArray& values);
     MVector operator[](unsigned int index) const;
+
+    MAYAHOST_FUNCTION_SET(MFnVectorArrayData);
 };

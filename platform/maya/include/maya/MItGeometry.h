@@ -11,9 +11,6 @@
 // it are handed back to the geometry by its owner (the deformer base) after deform returns.
 class OPENMAYA_EXPORT MItGeometry {
 public:
-    // Host side: an iterator over these points.
-    explicit MItGeometry(MPointArray points) : points_(std::move(points)) {}
-
     bool isDone(MStatus* status = nullptr) const;
     MStatus next();
     MStatus reset();
@@ -25,10 +22,11 @@ public:
     MStatus allPositions(MPointArray& points, MSpace::Space space = MSpace::kObject) const;
     MStatus setAllPositions(const MPointArray& points, MSpace::Space space = MSpace::kObject);
 
-    // Host side: the points as they stand.
-    const MPointArray& hostPoints() const { return points_; }
-
 private:
+    // The deformer base walks the points of each geometry it deforms, and takes them back.
+    friend class MPxDeformerNode;
+    explicit MItGeometry(MPointArray points) : points_(std::move(points)) {}
+
     MPointArray points_;
     unsigned int current_ = 0;
 };

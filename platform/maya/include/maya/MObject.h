@@ -6,6 +6,7 @@
 
 namespace mayahost {
 class HostObject;
+struct HostAccess;
 }
 
 // A handle to something the host owns: a node, an attribute, a piece of data or a plug-in.
@@ -13,7 +14,6 @@ class HostObject;
 class OPENMAYA_EXPORT MObject {
 public:
     MObject() = default;
-    explicit MObject(std::shared_ptr<mayahost::HostObject> object) : object_(std::move(object)) {}
 
     bool isNull() const { return !object_; }
     MFn::Type apiType() const;
@@ -25,8 +25,9 @@ public:
 
     static const MObject kNullObj;
 
-    const std::shared_ptr<mayahost::HostObject>& host() const { return object_; }
-
 private:
+    friend struct mayahost::HostAccess;
+    explicit MObject(std::shared_ptr<mayahost::HostObject> object) : object_(std::move(object)) {}
+
     std::shared_ptr<mayahost::HostObject> object_;
 };

@@ -1,5 +1,6 @@
 #pragma once
 #include <maya/MTypes.h>
+#include <maya/MDGContext.h>
 #include <maya/MObject.h>
 #include <maya/MStatus.h>
 #include <maya/MString.h>
@@ -12,21 +13,14 @@ class MIntArray;
 
 namespace mayahost {
 class Attribute;
+struct HostAccess;
 }
 
 // One attribute of one node (or an element or child of it): its value and connections.
 class OPENMAYA_EXPORT MPlug {
 public:
-    struct Step {
-        const mayahost::Attribute* attribute;
-        int index;  // logical element index, -1 for the whole attribute
-        bool operator==(const Step& o) const { return attribute == o.attribute && index == o.index; }
-        bool operator!=(const Step& o) const { return !(*this == o); }
-    };
-
     MPlug() = default;
     MPlug(const MObject& node, const MObject& attribute);
-    MPlug(const MObject& node, std::vector<Step> path) : node_(node), path_(std::move(path)) {}
 
     bool isNull(MStatus* status = nullptr) const;
     MObject node(MStatus* status = nullptr) const;
@@ -60,17 +54,16 @@ public:
     bool isSource(MStatus* status = nullptr) const;
     bool isDestination(MStatus* status = nullptr) const;
     bool connectedTo(MPlugArray& plugs, bool asDst, bool asSrc, MStatus* status = nullptr) const;
-    MPlug source(MStatus* status = nullptr) const;
 
-    MStatus getValue(bool& value) const;
-    MStatus getValue(char& value) const;
-    MStatus getValue(short& value) const;
-    MStatus getValue(int& value) const;
-    MStatus getValue(float& value) const;
-    MStatus getValue(double& value) const;
-    MStatus getValue(MString& value) const;
-    MStatus getValue(MTime& value) const;
-    MStatus getValue(MObject& value) const;
+    MStatus getValue(bool& value, MDGContext& ctx = MDGContext::fsNormal) const;
+    MStatus getValue(char& value, MDGContext& ctx = MDGContext::fsNormal) const;
+    MStatus getValue(short& value, MDGContext& ctx = MDGContext::fsNormal) const;
+    MStatus getValue(int& value, MDGContext& ctx = MDGContext::fsNormal) const;
+    MStatus getValue(float& value, MDGContext& ctx = MDGContext::fsNormal) const;
+    MStatus getValue(double& value, MDGContext& ctx = MDGContext::fsNormal) const;
+    MStatus getValue(MString& value, MDGContext& ctx = MDGContext::fsNormal) const;
+    MStatus getValue(MTime& value, MDGContext& ctx = MDGContext::fsNormal) const;
+    MStatus getValue(MObject& value, MDGContext& ctx = MDGContext::fsNormal) const;
     MStatus setValue(bool value);
     MStatus setValue(char value);
     MStatus setValue(short value);
@@ -82,14 +75,14 @@ public:
     MStatus setValue(const MTime& value);
     MStatus setValue(MObject& value);
 
-    bool asBool(MStatus* status = nullptr) const;
-    short asShort(MStatus* status = nullptr) const;
-    int asInt(MStatus* status = nullptr) const;
-    float asFloat(MStatus* status = nullptr) const;
-    double asDouble(MStatus* status = nullptr) const;
-    MString asString(MStatus* status = nullptr) const;
-    MTime asMTime(MStatus* status = nullptr) const;
-    MObject asMObject(MStatus* status = nullptr) const;
+    bool asBool(MDGContext& ctx = MDGContext::fsNormal, MStatus* ReturnStatus = NULL) const;
+    short asShort(MDGContext& ctx = MDGContext::fsNormal, MStatus* ReturnStatus = NULL) const;
+    int asInt(MDGContext& ctx = MDGContext::fsNormal, MStatus* ReturnStatus = NULL) const;
+    float asFloat(MDGContext& ctx = MDGContext::fsNormal, MStatus* ReturnStatus = NULL) const;
+    double asDouble(MDGContext& ctx = MDGContext::fsNormal, MStatus* ReturnStatus = NULL) const;
+    MString asString(MDGContext& ctx = MDGContext::fsNormal, MStatus* ReturnStatus = NULL) const;
+    MTime asMTime(MDGContext& ctx = MDGContext::fsNormal, MStatus* ReturnStatus = NULL) const;
+    MObject asMObject(MDGContext& ctx = MDGContext::fsNormal, MStatus* ReturnStatus = NULL) const;
     MStatus setBool(bool value) { return setValue(value); }
     MStatus setShort(short value) { return setValue(value); }
     MStatus setInt(int value) { return setValue(value); }
@@ -105,9 +98,16 @@ public:
     bool operator==(const MPlug& other) const;
     bool operator!=(const MPlug& other) const { return !(*this == other); }
 
-    const std::vector<Step>& hostPath() const { return path_; }
-
 private:
+    friend struct mayahost::HostAccess;
+    struct Step {
+        const mayahost::Attribute* attribute;
+        int index;  // logical element index, -1 for the whole attribute
+        bool operator==(const Step& o) const { return attribute == o.attribute && index == o.index; }
+        bool operator!=(const Step& o) const { return !(*this == o); }
+    };
+    MPlug(const MObject& node, std::vector<Step> path) : node_(node), path_(std::move(path)) {}
+
     MStatus readNumber(int component, double& value) const;
     MStatus writeNumber(double value);
 

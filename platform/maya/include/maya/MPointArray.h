@@ -6,8 +6,6 @@
 // A growable array of double-precision points.
 class OPENMAYA_EXPORT MPointArray : public mayahost::ValueArray<MPoint, MPointArray> {
 public:
-    // Host side: an array over storage shared with a data object.
-    explicit MPointArray(std::shared_ptr<std::vector<MPoint>> shared) : ValueArray(std::move(shared)) {}
     MPointArray() = default;
     MPointArray(unsigned int initialSize, const MPoint& initialValue = MPoint())
         : ValueArray(initialSize, initialValue) {}
@@ -29,6 +27,9 @@ public:
     MStatus get(float dest[][4]) const { return getRows(dest); }
 
 private:
+    friend struct mayahost::HostAccess;
+    explicit MPointArray(std::shared_ptr<std::vector<MPoint>> shared) : ValueArray(std::move(shared)) {}
+
     template <class Row>
     void assign(const Row* source, unsigned int count) {
         for (unsigned int i = 0; source && i < count; ++i) items_.emplace_back(source[i]);

@@ -8,7 +8,8 @@
 // An emitter: a DAG shape whose compute fills one element of `output` with new particles for
 // the particle shape connected to that element (connectDynamic). The per-element inputs
 // (isFull, inheritFactor, startTime, deltaTime) come from that particle shape; currentTime
-// from the scene's time. Each step the particle shape asks the emitter for its element.
+// from the scene's time. Each step the particle shape asks the emitter for its element. Every
+// emitter also has "spread" and "speedRandom" (doubles, default 0), found by name.
 class OPENMAYA_EXPORT MPxEmitterNode : public MPxNode {
 public:
     MPxEmitterNode();
@@ -30,6 +31,4 @@ public:
     static MObject mStartTime;      // time array, per output element: the particle start time
     static MObject mDeltaTime;      // time array, per output element: the step being taken
     static MObject mCurrentTime;    // time
-    static MObject mSpread;         // "spread", double, default 0
-    static MObject mSpeedRandom;    // "speedRandom", double, default 0
 };

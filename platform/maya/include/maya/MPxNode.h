@@ -10,6 +10,7 @@ class MDataBlock;
 
 namespace mayahost {
 class Node;
+struct HostAccess;
 }
 
 // Base of every node class: the host calls compute when an output it produces is needed.
@@ -65,9 +66,7 @@ public:
     static MObject caching;
     static MObject state;
 
-    mayahost::Node* hostNode() const { return node_; }
-    void setHostNode(mayahost::Node* node) { node_ = node; }
-
 private:
+    friend struct mayahost::HostAccess;
     mayahost::Node* node_ = nullptr;
 };

@@ -4,6 +4,10 @@
 
 #include <iosfwd>
 
+namespace mayahost {
+struct HostAccess;
+}
+
 namespace MS {
 enum MStatusCode {
     kSuccess = 0,
@@ -35,7 +39,6 @@ public:
 
     MStatus() = default;
     MStatus(MS::MStatusCode code) : code_(code) {}
-    MStatus(MS::MStatusCode code, const MString& text) : code_(code), text_(text) {}
 
     bool operator==(const MStatus& other) const { return code_ == other.code_; }
     bool operator==(MS::MStatusCode code) const { return code_ == code; }
@@ -46,14 +49,14 @@ public:
     bool error() const { return code_ != MS::kSuccess; }
     void clear() { code_ = MS::kSuccess; text_.clear(); }
     MS::MStatusCode statusCode() const { return code_; }
-    // "(kCode): description", or the text given when the status was made.
+    // "(kCode): description", or the host's own text for a failure of the host.
     MString errorString() const;
-    void setErrorString(const MString& text) { text_ = text; }
     // Writes the error text to standard error, after "prefix: " when a prefix is given.
     void perror(const char* prefix) const;
     void perror(const MString& prefix) const { perror(prefix.asChar()); }
 
 private:
+    friend struct mayahost::HostAccess;
     MS::MStatusCode code_ = MS::kSuccess;
     MString text_;
 };

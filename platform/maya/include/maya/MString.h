@@ -12,14 +12,12 @@ public:
     MString() = default;
     MString(const char* text) : text_(text ? text : "") {}
     MString(const char* text, int length) : text_(text ? std::string(text, length) : std::string()) {}
-    MString(const std::string& text) : text_(text) {}
     MString(const MString&) = default;
     MString& operator=(const MString&) = default;
     MString& operator=(const char* text) { text_ = text ? text : ""; return *this; }
 
     MString& operator+=(const MString& other) { text_ += other.text_; return *this; }
     MString& operator+=(const char* other) { text_ += other ? other : ""; return *this; }
-    MString& operator+=(char c) { text_ += c; return *this; }
     MString& operator+=(double value);
     MString& operator+=(int value);
     MString& operator+=(unsigned int value);
@@ -28,7 +26,6 @@ public:
     bool operator!=(const MString& other) const { return text_ != other.text_; }
     bool operator==(const char* other) const { return text_ == (other ? other : ""); }
     bool operator!=(const char* other) const { return !(*this == other); }
-    bool operator<(const MString& other) const { return text_ < other.text_; }
 
     const char* asChar() const { return text_.c_str(); }
     const char* asUTF8() const { return text_.c_str(); }
@@ -59,8 +56,6 @@ public:
     int asInt() const;
     double asDouble() const;
     float asFloat() const { return static_cast<float>(asDouble()); }
-
-    const std::string& str() const { return text_; }
 
 private:
     std::string text_;

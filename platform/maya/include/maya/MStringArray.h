@@ -6,8 +6,6 @@
 // A growable array of strings.
 class OPENMAYA_EXPORT MStringArray : public mayahost::ValueArray<MString, MStringArray> {
 public:
-    // Host side: an array over storage shared with a data object.
-    explicit MStringArray(std::shared_ptr<std::vector<MString>> shared) : ValueArray(std::move(shared)) {}
     MStringArray() = default;
     MStringArray(unsigned int initialSize, const MString& initialValue)
         : ValueArray(initialSize, initialValue) {}
@@ -15,4 +13,8 @@ public:
     MStringArray(const char* source[], unsigned int count) {
         for (unsigned int i = 0; source && i < count; ++i) items_.emplace_back(source[i]);
     }
+
+private:
+    friend struct mayahost::HostAccess;
+    explicit MStringArray(std::shared_ptr<std::vector<MString>> shared) : ValueArray(std::move(shared)) {}
 };

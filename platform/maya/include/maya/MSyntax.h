@@ -46,12 +46,6 @@ public:
     void enableEdit(bool supportsEdit = true) { edit_ = supportsEdit; }
     void clear();
 
-    // Host-side reads of the declaration.
-    bool hasFlag(const char* name) const;
-    unsigned int numArgs() const { return static_cast<unsigned int>(args_.size()); }
-    bool canQuery() const { return query_; }
-    bool canEdit() const { return edit_; }
-
 private:
     struct Flag {
         std::string shortName, longName;

@@ -5,7 +5,13 @@
 
 #define MAYA_API_VERSION 201402
 
-#define PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
+// Marks what a plug-in exports to the host: on Windows its DLL exports. Elsewhere the host
+// finds the entry points and the version string by the declarations MFnPlugin.h makes.
+#ifdef _WIN32
+#define PLUGIN_EXPORT __declspec(dllexport)
+#else
+#define PLUGIN_EXPORT
+#endif
 #define OPENMAYA_EXPORT __attribute__((visibility("default")))
 
 #define MStatusAssert(cond, msg)

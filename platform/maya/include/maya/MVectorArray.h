@@ -6,8 +6,6 @@
 // A growable array of double-precision vectors.
 class OPENMAYA_EXPORT MVectorArray : public mayahost::ValueArray<MVector, MVectorArray> {
 public:
-    // Host side: an array over storage shared with a data object.
-    explicit MVectorArray(std::shared_ptr<std::vector<MVector>> shared) : ValueArray(std::move(shared)) {}
     MVectorArray() = default;
     MVectorArray(unsigned int initialSize, const MVector& initialValue = MVector())
         : ValueArray(initialSize, initialValue) {}
@@ -24,6 +22,9 @@ public:
     MStatus get(float dest[][3]) const { return getRows(dest); }
 
 private:
+    friend struct mayahost::HostAccess;
+    explicit MVectorArray(std::shared_ptr<std::vector<MVector>> shared) : ValueArray(std::move(shared)) {}
+
     template <class Row>
     void assign(const Row* source, unsigned int count) {
         for (unsigned int i = 0; source && i < count; ++i) items_.emplace_back(source[i]);

@@ -8,6 +8,8 @@
 
 namespace mayahost {
 
+struct HostAccess;
+
 // A growable array of T. Reading past the end yields a default T; writing past the end lands in
 // a scratch value that is discarded, so a bad index never touches memory outside the array.
 // Copies are deep. An array handed out by a data function set (the arrays of a point set, say)
@@ -27,11 +29,6 @@ public:
         if (this != &other) items_ = other.items_;
         return *this;
     }
-    // Host side: an array that reads and writes `shared` in place.
-    explicit ValueArray(std::shared_ptr<std::vector<T>> shared)
-        : storage_(shared ? std::move(shared) : std::make_shared<std::vector<T>>()), items_(*storage_) {}
-    const std::shared_ptr<std::vector<T>>& hostStorage() const { return storage_; }
-
     const T& operator[](unsigned int index) const {
         if (index < items_.size()) return items_[index];
         static const T fallback{};
@@ -85,6 +82,11 @@ public:
     unsigned int sizeIncrement() const { return 1; }
 
 protected:
+    friend struct HostAccess;
+    // An array that reads and writes `shared` in place: the host's, for arrays it hands out.
+    explicit ValueArray(std::shared_ptr<std::vector<T>> shared)
+        : storage_(shared ? std::move(shared) : std::make_shared<std::vector<T>>()), items_(*storage_) {}
+
     // Writes each element's components to one row of dest, through the element's get().
     template <class Row>
     MStatus getRows(Row* dest) const {

@@ -8,12 +8,13 @@
 
 #include "commands/ArgListAccess.h"
 #include "commands/CommandRegistry.h"
+#include "data/HostText.h"
 
 namespace {
 
 MStatus fail(const std::string& message) {
     MGlobal::displayError(message.c_str());
-    return MStatus(MS::kInvalidParameter, message.c_str());
+    return mayahost::statusWithText(MS::kInvalidParameter, message.c_str());
 }
 
 }  // namespace
@@ -33,7 +34,7 @@ MAYAHOST_BUILTIN_COMMAND(workspace, args, result) {
     bool query = false, rootDirectory = false, open = false;
     std::string dir;
     for (unsigned int i = 0; i < args.length(); ++i) {
-        const std::string arg = args.asString(i).str();
+        const std::string arg = mayahost::stdString(args.asString(i));
         if (mayahost::ArgListAccess::kind(args, i) != mayahost::ArgKind::kFlag)
             return fail("workspace: unexpected argument \"" + arg + "\"");
         if (arg == "-q" || arg == "-query") {
@@ -43,7 +44,7 @@ MAYAHOST_BUILTIN_COMMAND(workspace, args, result) {
         } else if (arg == "-o" || arg == "-openWorkspace") {
             if (i + 1 >= args.length()) return fail("workspace: " + arg + " needs a directory");
             open = true;
-            dir = args.asString(++i).str();
+            dir = mayahost::stdString(args.asString(++i));
         } else {
             return fail("workspace: unknown flag " + arg);
         }

@@ -1,4 +1,5 @@
 #include "commands/CommandArgs.h"
+#include "data/HostText.h"
 
 #include <maya/MGlobal.h>
 
@@ -9,7 +10,7 @@ namespace mayahost {
 MStatus commandError(const char* command, const std::string& text) {
     std::string message = std::string(command) + ": " + text;
     MGlobal::displayError(message.c_str());
-    return MStatus(MS::kFailure, message.c_str());
+    return mayahost::statusWithText(MS::kFailure, message.c_str());
 }
 
 MStatus CommandArgs::parse(const char* command, const MArgList& args, const std::vector<FlagSpec>& specs,

@@ -1,4 +1,5 @@
 #include "commands/CommandRegistry.h"
+#include "data/HostText.h"
 
 #include <maya/MDoubleArray.h>
 #include <maya/MGlobal.h>
@@ -44,7 +45,7 @@ void CommandResult::set(const std::string& value) {
     type_ = kString;
 }
 void CommandResult::set(const char* value) { set(std::string(value ? value : "")); }
-void CommandResult::set(const MString& value) { set(value.str()); }
+void CommandResult::set(const MString& value) { set(mayahost::stdString(value)); }
 
 void CommandResult::set(std::vector<int> values) {
     clear();
@@ -74,7 +75,7 @@ void CommandResult::set(const MDoubleArray& values) {
 }
 void CommandResult::set(const MStringArray& values) {
     std::vector<std::string> items(values.length());
-    for (unsigned int i = 0; i < values.length(); ++i) items[i] = values[i].str();
+    for (unsigned int i = 0; i < values.length(); ++i) items[i] = mayahost::stdString(values[i]);
     set(std::move(items));
 }
 
@@ -169,12 +170,12 @@ bool isCommandName(const std::string& name) {
 
 MStatus addCommand(const std::string& name, Entry entry) {
     if (!isCommandName(name))
-        return MStatus(MS::kInvalidParameter,
+        return mayahost::statusWithText(MS::kInvalidParameter,
                        ("\"" + name + "\" is not a valid command name").c_str());
     Registry& r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
     if (!r.commands.emplace(name, std::move(entry)).second)
-        return MStatus(MS::kInvalidParameter, ("command \"" + name + "\" already exists").c_str());
+        return mayahost::statusWithText(MS::kInvalidParameter, ("command \"" + name + "\" already exists").c_str());
     return MS::kSuccess;
 }
 
@@ -212,12 +213,12 @@ MStatus runPluginCommand(const std::string& name, MCreatorFunction creator, cons
 }  // namespace
 
 MStatus registerBuiltinCommand(const std::string& name, BuiltinCommand command) {
-    if (!command) return MStatus(MS::kInvalidParameter, "a built-in command needs a function");
+    if (!command) return mayahost::statusWithText(MS::kInvalidParameter, "a built-in command needs a function");
     return addCommand(name, Entry{std::move(command), nullptr});
 }
 
 MStatus registerPluginCommand(const std::string& name, MCreatorFunction creator) {
-    if (!creator) return MStatus(MS::kInvalidParameter, "a plug-in command needs a creator");
+    if (!creator) return mayahost::statusWithText(MS::kInvalidParameter, "a plug-in command needs a creator");
     return addCommand(name, Entry{BuiltinCommand(), creator});
 }
 
@@ -226,7 +227,7 @@ MStatus deregisterPluginCommand(const std::string& name) {
     std::lock_guard<std::mutex> lock(r.mutex);
     auto it = r.commands.find(name);
     if (it == r.commands.end() || !it->second.creator)
-        return MStatus(MS::kNotFound, ("no plug-in command \"" + name + "\"").c_str());
+        return mayahost::statusWithText(MS::kNotFound, ("no plug-in command \"" + name + "\"").c_str());
     r.commands.erase(it);
     return MS::kSuccess;
 }
@@ -239,7 +240,7 @@ bool commandExists(const std::string& name) {
 
 BuiltinRegistration::BuiltinRegistration(const char* name, BuiltinCommand command) {
     MStatus status = registerBuiltinCommand(name ? name : "", std::move(command));
-    if (!status) MGlobal::displayError(("built-in command: " + status.errorString().str()).c_str());
+    if (!status) MGlobal::displayError(("built-in command: " + mayahost::stdString(status.errorString())).c_str());
 }
 
 CommandResult& currentPluginResult() {
@@ -275,7 +276,7 @@ MStatus executeStatement(const Statement& statement, CommandResult& result) {
     }
     --nestingDepth;
     if (!thrown.empty()) {
-        status = MStatus(MS::kFailure, (statement.command + ": " + thrown).c_str());
+        status = mayahost::statusWithText(MS::kFailure, (statement.command + ": " + thrown).c_str());
         MGlobal::displayError(status.errorString());
     } else if (!status && errorsShown() == errorsBefore) {
         MGlobal::displayError(status.errorString());
@@ -292,13 +293,13 @@ MStatus executeText(const std::string& text, const std::string& sourceName, Comm
     std::string error;
     if (!parseStatements(text, statements, error)) {
         MGlobal::displayError((where + error).c_str());
-        return MStatus(MS::kInvalidParameter, (where + error).c_str());
+        return mayahost::statusWithText(MS::kInvalidParameter, (where + error).c_str());
     }
     for (const Statement& statement : statements) {
         const std::string at = where + "line " + std::to_string(statement.line) + ": ";
         if (interruptPending()) {
             MGlobal::displayError((at + "interrupted").c_str());
-            return MStatus(MS::kFailure, (at + "interrupted").c_str());
+            return mayahost::statusWithText(MS::kFailure, (at + "interrupted").c_str());
         }
         MStatus status = executeStatement(statement, out);
         if (!status) {
@@ -313,7 +314,7 @@ MStatus executeFile(const std::string& path, CommandResult* result) {
     auto failure = [&path](MS::MStatusCode code, const std::string& why) {
         const std::string message = "Cannot read file \"" + path + "\": " + why;
         MGlobal::displayError(message.c_str());
-        return MStatus(code, message.c_str());
+        return mayahost::statusWithText(code, message.c_str());
     };
     const RegularFile input = openRegularFile(path);
     if (!input.file) return failure(input.missing ? MS::kNotFound : MS::kFailure, input.failure);

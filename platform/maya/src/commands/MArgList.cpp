@@ -7,6 +7,7 @@
 
 #include "commands/ArgListAccess.h"
 #include "commands/CommandLanguage.h"
+#include "data/HostText.h"
 
 using mayahost::ArgKind;
 
@@ -14,7 +15,7 @@ const unsigned int MArgList::kInvalidArgIndex = 0xffffffffu;
 
 namespace {
 
-MStatus invalid(const std::string& text) { return MStatus(MS::kInvalidParameter, text.c_str()); }
+MStatus invalid(const std::string& text) { return mayahost::statusWithText(MS::kInvalidParameter, text.c_str()); }
 
 void report(MStatus* out, const MStatus& status) {
     if (out) *out = status;
@@ -43,7 +44,7 @@ MStatus MArgList::get(unsigned int index, MString& value) const {
     if (index >= args_.size())
         return invalid("no argument at index " + std::to_string(index) + " (there are " +
                        std::to_string(args_.size()) + ")");
-    value = args_[index].text;
+    value = mayahost::mString(args_[index].text);
     return MS::kSuccess;
 }
 
@@ -51,12 +52,12 @@ MStatus MArgList::get(unsigned int index, int& value) const {
     MString text;
     MStatus status = get(index, text);
     if (!status) return status;
-    if (!mayahost::isIntegerText(text.str()))
-        return invalid("argument " + quoted(text.str()) + " is not an integer");
+    if (!mayahost::isIntegerText(mayahost::stdString(text)))
+        return invalid("argument " + quoted(mayahost::stdString(text)) + " is not an integer");
     errno = 0;
     long long parsed = std::strtoll(text.asChar(), nullptr, 10);
     if (errno == ERANGE || parsed < INT_MIN || parsed > INT_MAX)
-        return invalid("integer argument " + text.str() + " is out of range");
+        return invalid("integer argument " + mayahost::stdString(text) + " is out of range");
     value = static_cast<int>(parsed);
     return MS::kSuccess;
 }
@@ -65,8 +66,8 @@ MStatus MArgList::get(unsigned int index, double& value) const {
     MString text;
     MStatus status = get(index, text);
     if (!status) return status;
-    if (!mayahost::isNumberText(text.str()))
-        return invalid("argument " + quoted(text.str()) + " is not a number");
+    if (!mayahost::isNumberText(mayahost::stdString(text)))
+        return invalid("argument " + quoted(mayahost::stdString(text)) + " is not a number");
     value = std::strtod(text.asChar(), nullptr);
     return MS::kSuccess;
 }
@@ -75,7 +76,7 @@ MStatus MArgList::get(unsigned int index, bool& value) const {
     MString text;
     MStatus status = get(index, text);
     if (!status) return status;
-    const std::string& t = text.str();
+    const std::string t = mayahost::stdString(text);
     if (mayahost::isNumberText(t)) {
         value = std::strtod(t.c_str(), nullptr) != 0.0;
     } else if (t == "true" || t == "on" || t == "yes") {
@@ -144,7 +145,7 @@ MArgList& MArgList::addArg(double arg) {
 }
 
 MArgList& MArgList::addArg(const MString& arg) {
-    const std::string& t = arg.str();
+    const std::string t = mayahost::stdString(arg);
     bool flag = t.size() > 1 && t[0] == '-' &&
                 ((t[1] >= 'a' && t[1] <= 'z') || (t[1] >= 'A' && t[1] <= 'Z'));
     args_.push_back({static_cast<unsigned char>(flag ? ArgKind::kFlag : ArgKind::kString), t});

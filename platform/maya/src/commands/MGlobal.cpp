@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "commands/CommandRegistry.h"
+#include "data/HostText.h"
 
 namespace mayahost {
 namespace {
@@ -25,8 +26,8 @@ void show(Message::Kind kind, const MString& text) {
     static const char* const prefixes[] = {"// Error: ", "// Warning: ", ""};
     std::lock_guard<std::mutex> lock(messageMutex);
     std::cout.flush();
-    std::cerr << prefixes[kind] << text.str() << std::endl;
-    messages().push_back(Message{kind, text.str()});
+    std::cerr << prefixes[kind] << mayahost::stdString(text) << std::endl;
+    messages().push_back(Message{kind, mayahost::stdString(text)});
     if (kind == Message::kError) ++errorCount;
 }
 
@@ -52,7 +53,7 @@ const char* typeName(CommandResult::Type type) {
 
 MStatus run(const MString& command, bool displayEnabled, CommandResult& result) {
     if (displayEnabled) MGlobal::displayInfo(command);
-    return executeText(command.str(), "", &result);
+    return executeText(mayahost::stdString(command), "", &result);
 }
 
 // Runs command and checks that its result is one of the accepted types.
@@ -62,7 +63,7 @@ MStatus runFor(const MString& command, bool displayEnabled, CommandResult& resul
     if (!status) return status;
     for (CommandResult::Type type : accepted)
         if (result.type() == type) return MS::kSuccess;
-    return MStatus(MS::kInvalidParameter, ("MGlobal::executeCommand: \"" + command.str() +
+    return mayahost::statusWithText(MS::kInvalidParameter, ("MGlobal::executeCommand: \"" + mayahost::stdString(command) +
                                            "\" gave " + typeName(result.type()) + ", not " + wanted)
                                               .c_str());
 }
@@ -123,7 +124,7 @@ MStatus MGlobal::executeCommand(const MString& command, MString& result, bool di
     CommandResult r;
     MStatus status =
         mayahost::runFor(command, displayEnabled, r, {CommandResult::kString}, "a string");
-    if (status) result = r.strings().front();
+    if (status) result = mayahost::mString(r.strings().front());
     return status;
 }
 
@@ -178,7 +179,7 @@ MStatus MGlobal::executeCommand(const MString& command, MStringArray& result, bo
         "a string array");
     if (!status) return status;
     result.clear();
-    for (const std::string& s : r.strings()) result.append(s);
+    for (const std::string& s : r.strings()) result.append(mayahost::mString(s));
     return status;
 }
 
@@ -191,5 +192,5 @@ MString MGlobal::executeCommandStringResult(const MString& command, bool display
 }
 
 MStatus MGlobal::sourceFile(const MString& fileName) {
-    return mayahost::executeFile(fileName.str());
+    return mayahost::executeFile(mayahost::stdString(fileName));
 }

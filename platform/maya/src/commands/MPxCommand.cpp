@@ -5,6 +5,7 @@
 #include <maya/MStringArray.h>
 
 #include "commands/CommandRegistry.h"
+#include "data/HostText.h"
 
 using mayahost::currentPluginResult;
 
@@ -51,6 +52,6 @@ void MPxCommand::appendToResult(const char* result) {
     currentPluginResult().append(std::string(result ? result : ""));
 }
 void MPxCommand::appendToResult(const MString& result) {
-    currentPluginResult().append(result.str());
+    currentPluginResult().append(mayahost::stdString(result));
 }
 bool MPxCommand::isCurrentResultArray() { return currentPluginResult().isArray(); }

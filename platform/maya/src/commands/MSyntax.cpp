@@ -1,5 +1,7 @@
 #include <maya/MSyntax.h>
 
+#include "data/HostText.h"
+
 namespace {
 
 std::string bareName(const char* name) {
@@ -17,10 +19,6 @@ MSyntax::Flag* MSyntax::findFlag(const char* name) {
     return nullptr;
 }
 
-bool MSyntax::hasFlag(const char* name) const {
-    return const_cast<MSyntax*>(this)->findFlag(name) != nullptr;
-}
-
 MStatus MSyntax::addFlag(const char* shortName, const char* longName, MArgType argType1,
                          MArgType argType2, MArgType argType3, MArgType argType4, MArgType argType5,
                          MArgType argType6) {
@@ -28,10 +26,10 @@ MStatus MSyntax::addFlag(const char* shortName, const char* longName, MArgType a
     flag.shortName = bareName(shortName);
     flag.longName = bareName(longName);
     if (flag.shortName.empty() || flag.longName.empty())
-        return MStatus(MS::kInvalidParameter,
+        return mayahost::statusWithText(MS::kInvalidParameter,
                        "MSyntax::addFlag: a flag needs a short and a long name");
     if (findFlag(shortName) || findFlag(longName))
-        return MStatus(MS::kInvalidParameter, ("MSyntax::addFlag: flag -" + flag.shortName + "/-" +
+        return mayahost::statusWithText(MS::kInvalidParameter, ("MSyntax::addFlag: flag -" + flag.shortName + "/-" +
                                                flag.longName + " is already declared")
                                                   .c_str());
     for (MArgType type : {argType1, argType2, argType3, argType4, argType5, argType6}) {
@@ -44,14 +42,14 @@ MStatus MSyntax::addFlag(const char* shortName, const char* longName, MArgType a
 
 MStatus MSyntax::makeFlagMultiUse(const char* flagName) {
     Flag* flag = findFlag(flagName);
-    if (!flag) return MStatus(MS::kInvalidParameter, "MSyntax::makeFlagMultiUse: unknown flag");
+    if (!flag) return mayahost::statusWithText(MS::kInvalidParameter, "MSyntax::makeFlagMultiUse: unknown flag");
     flag->multiUse = true;
     return MS::kSuccess;
 }
 
 MStatus MSyntax::addArg(MArgType arg) {
     if (arg <= kNoArg || arg >= kLastArgType)
-        return MStatus(MS::kInvalidParameter, "MSyntax::addArg: not an argument type");
+        return mayahost::statusWithText(MS::kInvalidParameter, "MSyntax::addArg: not an argument type");
     args_.push_back(arg);
     return MS::kSuccess;
 }
@@ -64,7 +62,7 @@ MStatus MSyntax::setObjectType(MObjectFormat objectFormat, unsigned int minimumO
                                unsigned int maximumObjects) {
     if (objectFormat <= kInvalidObjectFormat || objectFormat >= kLastObjectFormat ||
         minimumObjects > maximumObjects)
-        return MStatus(MS::kInvalidParameter, "MSyntax::setObjectType: bad object format or count");
+        return mayahost::statusWithText(MS::kInvalidParameter, "MSyntax::setObjectType: bad object format or count");
     objectFormat_ = objectFormat;
     minObjects_ = minimumObjects;
     maxObjects_ = maximumObjects;

@@ -5,6 +5,7 @@
 #include <maya/MFnVectorArrayData.h>
 
 #include "data/DataTypes.h"
+#include "data/HostText.h"
 
 namespace mayahost {
 
@@ -71,12 +72,12 @@ void report(MStatus* status, const MStatus& value) {
 }
 
 MStatus wrongObject(const char* what) {
-    return MStatus(MS::kInvalidParameter, MString("(kInvalidParameter): The object is not ") + what);
+    return mayahost::statusWithText(MS::kInvalidParameter, MString("(kInvalidParameter): The object is not ") + what);
 }
 
 template <class T>
 std::shared_ptr<T> dataOf(const MObject& object) {
-    return std::dynamic_pointer_cast<T>(object.host());
+    return std::dynamic_pointer_cast<T>(mayahost::hostObject(object));
 }
 
 template <class T>
@@ -96,7 +97,7 @@ MFnArrayAttrsData::MFnArrayAttrsData(const MObject& object, MStatus* status) { r
 MStatus MFnArrayAttrsData::setObject(const MObject& object) { return attach<ArrayAttrsData>(object_, object, kArraySet); }
 
 MObject MFnArrayAttrsData::create(MStatus* status) {
-    object_ = MObject(std::make_shared<ArrayAttrsData>());
+    object_ = mayahost::objectFor(std::make_shared<ArrayAttrsData>());
     report(status, MS::kSuccess);
     return object_;
 }
@@ -111,7 +112,7 @@ MStringArray MFnArrayAttrsData::list(MStatus* status) const {
     auto data = dataOf<ArrayAttrsData>(object_);
     report(status, data ? MStatus() : wrongObject(kArraySet));
     if (data)
-        for (auto& e : data->entries) names.append(MString(e.name));
+        for (auto& e : data->entries) names.append(mayahost::mString(e.name));
     return names;
 }
 
@@ -134,7 +135,7 @@ ArrayAttrsData::Entry* entryFor(const MObject& object, const MString& name, Arra
     }
     ArrayAttrsData::Entry* e = create ? data->obtain(name.asChar(), kind) : data->find(name.asChar());
     if (!e || e->kind != kind) {
-        report(status, MStatus(MS::kInvalidParameter, MString("(kInvalidParameter): No array \"") + name +
+        report(status, mayahost::statusWithText(MS::kInvalidParameter, MString("(kInvalidParameter): No array \"") + name +
                                                           "\" of that kind in the point set"));
         return nullptr;
     }
@@ -146,32 +147,32 @@ ArrayAttrsData::Entry* entryFor(const MObject& object, const MString& name, Arra
 
 MVectorArray MFnArrayAttrsData::vectorArray(const MString& name, MStatus* status) {
     auto* e = entryFor(object_, name, ArrayAttrsData::kVector, true, status);
-    return e ? MVectorArray(e->vectors) : MVectorArray();
+    return e ? mayahost::sharedArray<MVectorArray>(e->vectors) : MVectorArray();
 }
 
 MDoubleArray MFnArrayAttrsData::doubleArray(const MString& name, MStatus* status) {
     auto* e = entryFor(object_, name, ArrayAttrsData::kDouble, true, status);
-    return e ? MDoubleArray(e->doubles) : MDoubleArray();
+    return e ? mayahost::sharedArray<MDoubleArray>(e->doubles) : MDoubleArray();
 }
 
 MIntArray MFnArrayAttrsData::intArray(const MString& name, MStatus* status) {
     auto* e = entryFor(object_, name, ArrayAttrsData::kInt, true, status);
-    return e ? MIntArray(e->ints) : MIntArray();
+    return e ? mayahost::sharedArray<MIntArray>(e->ints) : MIntArray();
 }
 
 MVectorArray MFnArrayAttrsData::getVectorData(const MString& name, MStatus* status) {
     auto* e = entryFor(object_, name, ArrayAttrsData::kVector, false, status);
-    return e ? MVectorArray(e->vectors) : MVectorArray();
+    return e ? mayahost::sharedArray<MVectorArray>(e->vectors) : MVectorArray();
 }
 
 MDoubleArray MFnArrayAttrsData::getDoubleData(const MString& name, MStatus* status) {
     auto* e = entryFor(object_, name, ArrayAttrsData::kDouble, false, status);
-    return e ? MDoubleArray(e->doubles) : MDoubleArray();
+    return e ? mayahost::sharedArray<MDoubleArray>(e->doubles) : MDoubleArray();
 }
 
 MIntArray MFnArrayAttrsData::getIntData(const MString& name, MStatus* status) {
     auto* e = entryFor(object_, name, ArrayAttrsData::kInt, false, status);
-    return e ? MIntArray(e->ints) : MIntArray();
+    return e ? mayahost::sharedArray<MIntArray>(e->ints) : MIntArray();
 }
 
 MStatus MFnArrayAttrsData::clear() {
@@ -193,8 +194,8 @@ MObject MFnVectorArrayData::create(MStatus* status) { return create(MVectorArray
 
 MObject MFnVectorArrayData::create(const MVectorArray& values, MStatus* status) {
     auto data = std::make_shared<mayahost::VectorArrayData>();
-    *data->values = *values.hostStorage();
-    object_ = MObject(data);
+    *data->values = *mayahost::arrayStorage(values);
+    object_ = mayahost::objectFor(data);
     report(status, MS::kSuccess);
     return object_;
 }
@@ -208,20 +209,20 @@ unsigned int MFnVectorArrayData::length(MStatus* status) const {
 MVectorArray MFnVectorArrayData::array(MStatus* status) {
     auto data = dataOf<mayahost::VectorArrayData>(object_);
     report(status, data ? MStatus() : wrongObject("vector-array data"));
-    return data ? MVectorArray(data->values) : MVectorArray();
+    return data ? mayahost::sharedArray<MVectorArray>(data->values) : MVectorArray();
 }
 
 MStatus MFnVectorArrayData::copyTo(MVectorArray& values) const {
     auto data = dataOf<mayahost::VectorArrayData>(object_);
     if (!data) return wrongObject("vector-array data");
-    values.copy(MVectorArray(data->values));
+    values.copy(mayahost::sharedArray<MVectorArray>(data->values));
     return MS::kSuccess;
 }
 
 MStatus MFnVectorArrayData::set(const MVectorArray& values) {
     auto data = dataOf<mayahost::VectorArrayData>(object_);
     if (!data) return wrongObject("vector-array data");
-    *data->values = *values.hostStorage();
+    *data->values = *mayahost::arrayStorage(values);
     return MS::kSuccess;
 }
 
@@ -243,7 +244,7 @@ MObject MFnStringData::create(MStatus* status) { return create(MString(), status
 MObject MFnStringData::create(const MString& value, MStatus* status) {
     auto data = std::make_shared<mayahost::StringData>();
     data->value = value.asChar();
-    object_ = MObject(data);
+    object_ = mayahost::objectFor(data);
     report(status, MS::kSuccess);
     return object_;
 }
@@ -251,7 +252,7 @@ MObject MFnStringData::create(const MString& value, MStatus* status) {
 MString MFnStringData::string(MStatus* status) const {
     auto data = dataOf<mayahost::StringData>(object_);
     report(status, data ? MStatus() : wrongObject("string data"));
-    return data ? MString(data->value) : MString();
+    return data ? mayahost::mString(data->value) : MString();
 }
 
 MStatus MFnStringData::set(const MString& value) {
@@ -274,7 +275,7 @@ MObject MFnMatrixData::create(MStatus* status) { return create(MMatrix(), status
 MObject MFnMatrixData::create(const MMatrix& value, MStatus* status) {
     auto data = std::make_shared<mayahost::MatrixData>();
     data->value = value;
-    object_ = MObject(data);
+    object_ = mayahost::objectFor(data);
     report(status, MS::kSuccess);
     return object_;
 }

@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "data/DataTypes.h"
+#include "data/HostText.h"
 #include "graph/NumberRange.h"
 #include "graph/Scene.h"
 
@@ -18,7 +19,7 @@ using mayahost::Slot;
 
 namespace {
 
-MStatus invalid(const char* what) { return MStatus(MS::kInvalidParameter, MString("(kInvalidParameter): ") + what); }
+MStatus invalid(const char* what) { return mayahost::statusWithText(MS::kInvalidParameter, MString("(kInvalidParameter): ") + what); }
 
 void report(MStatus* status, const MStatus& value) {
     if (status) *status = value;
@@ -123,7 +124,7 @@ MFnData::Type MDataHandle::type() const {
 
 MObject MDataHandle::attribute() {
     // Attributes live as long as their node type; hand out a non-owning view of the definition.
-    return attribute_ ? MObject(std::shared_ptr<mayahost::HostObject>(std::shared_ptr<void>(), const_cast<Attribute*>(attribute_)))
+    return attribute_ ? mayahost::objectFor(std::shared_ptr<mayahost::HostObject>(std::shared_ptr<void>(), const_cast<Attribute*>(attribute_)))
                       : MObject();
 }
 
@@ -143,22 +144,22 @@ float& MDataHandle::asFloat() const {
     return view_.f = static_cast<float>(heldNumbers(1)[0]), view_.f;
 }
 double& MDataHandle::asDouble() const { return heldNumbers(1)[0]; }
-MDouble2& MDataHandle::asDouble2() const { return *reinterpret_cast<MDouble2*>(heldNumbers(2)); }
-MDouble3& MDataHandle::asDouble3() const { return *reinterpret_cast<MDouble3*>(heldNumbers(3)); }
+double2& MDataHandle::asDouble2() const { return *reinterpret_cast<double2*>(heldNumbers(2)); }
+double3& MDataHandle::asDouble3() const { return *reinterpret_cast<double3*>(heldNumbers(3)); }
 
-MFloat2& MDataHandle::asFloat2() const {
+float2& MDataHandle::asFloat2() const {
     const double* n = heldNumbers(2);
     for (int i = 0; i < 2; ++i) view_.f2[i] = static_cast<float>(n[i]);
     return view_.f2;
 }
 
-MFloat3& MDataHandle::asFloat3() const {
+float3& MDataHandle::asFloat3() const {
     const double* n = heldNumbers(3);
     for (int i = 0; i < 3; ++i) view_.f3[i] = static_cast<float>(n[i]);
     return view_.f3;
 }
 
-int* MDataHandle::asInt3() const {
+int3& MDataHandle::asInt3() const {
     const double* n = numbersFor(3);
     for (int i = 0; i < 3; ++i) view_.i3[i] = wholeNumber<int>(n[i], attribute_);
     return view_.i3;
@@ -193,11 +194,11 @@ MFloatMatrix& MDataHandle::asFloatMatrix() const {
 
 MString& MDataHandle::asString() const {
     auto s = slot_ ? std::dynamic_pointer_cast<mayahost::StringData>(slot_->data) : nullptr;
-    stringView_ = s ? MString(s->value) : MString();
+    stringView_ = s ? mayahost::mString(s->value) : MString();
     return stringView_;
 }
 
-MObject MDataHandle::data() const { return slot_ ? MObject(slot_->data) : MObject(); }
+MObject MDataHandle::data() const { return slot_ ? mayahost::objectFor(slot_->data) : MObject(); }
 
 void MDataHandle::set(bool value) { double v = value; setNumbers(1, &v); }
 void MDataHandle::set(char value) { double v = value; setNumbers(1, &v); }
@@ -207,11 +208,12 @@ void MDataHandle::set(float value) { double v = value; setNumbers(1, &v); }
 void MDataHandle::set(double value) { setNumbers(1, &value); }
 void MDataHandle::set(const MVector& value) { double v[] = {value.x, value.y, value.z}; setNumbers(3, v); }
 void MDataHandle::set(const MFloatVector& value) { double v[] = {value.x, value.y, value.z}; setNumbers(3, v); }
-void MDataHandle::set(int a, int b, int c) { double v[] = {double(a), double(b), double(c)}; setNumbers(3, v); }
-void MDataHandle::set(float a, float b) { double v[] = {a, b}; setNumbers(2, v); }
-void MDataHandle::set(float a, float b, float c) { double v[] = {a, b, c}; setNumbers(3, v); }
-void MDataHandle::set(double a, double b) { double v[] = {a, b}; setNumbers(2, v); }
-void MDataHandle::set(double a, double b, double c) { double v[] = {a, b, c}; setNumbers(3, v); }
+void MDataHandle::set2Int(int a, int b) { double v[] = {double(a), double(b)}; setNumbers(2, v); }
+void MDataHandle::set2Float(float a, float b) { double v[] = {a, b}; setNumbers(2, v); }
+void MDataHandle::set2Double(double a, double b) { double v[] = {a, b}; setNumbers(2, v); }
+void MDataHandle::set3Int(int a, int b, int c) { double v[] = {double(a), double(b), double(c)}; setNumbers(3, v); }
+void MDataHandle::set3Float(float a, float b, float c) { double v[] = {a, b, c}; setNumbers(3, v); }
+void MDataHandle::set3Double(double a, double b, double c) { double v[] = {a, b, c}; setNumbers(3, v); }
 void MDataHandle::set(const MTime& value) { double v = value.as(MTime::kSeconds); setNumbers(1, &v); }
 
 void MDataHandle::set(const MMatrix& value) {
@@ -237,7 +239,7 @@ void MDataHandle::set(const MString& value) {
 
 MStatus MDataHandle::set(const MObject& value) {
     if (!slot_) return invalid("The handle refers to no value");
-    auto data = std::dynamic_pointer_cast<mayahost::Data>(value.host());
+    auto data = std::dynamic_pointer_cast<mayahost::Data>(mayahost::hostObject(value));
     if (!value.isNull() && !data) return invalid("Not a data object");
     if (data && !accepts(attribute_, data->apiType())) return invalid("The data is not of the attribute's type");
     slot_->data = data;
@@ -347,17 +349,17 @@ unsigned int MArrayDataHandle::elementIndex(MStatus* status) {
     return std::next(slot_->elements.begin(), position_)->first;
 }
 
-MStatus MArrayDataHandle::jumpToElement(unsigned int position) {
-    if (!slot_ || position >= slot_->elements.size()) return invalid("No element at that position");
-    position_ = position;
+MStatus MArrayDataHandle::jumpToElement(unsigned int index) {
+    if (!slot_) return invalid("No array");
+    auto found = slot_->elements.find(index);
+    if (found == slot_->elements.end()) return invalid("No element of that index");
+    position_ = static_cast<unsigned>(std::distance(slot_->elements.begin(), found));
     return MS::kSuccess;
 }
 
-MStatus MArrayDataHandle::jumpToArrayElement(unsigned int logicalIndex) {
-    if (!slot_) return invalid("No array");
-    auto found = slot_->elements.find(logicalIndex);
-    if (found == slot_->elements.end()) return invalid("No element of that index");
-    position_ = static_cast<unsigned>(std::distance(slot_->elements.begin(), found));
+MStatus MArrayDataHandle::jumpToArrayElement(unsigned int position) {
+    if (!slot_ || position >= slot_->elements.size()) return invalid("No element at that position");
+    position_ = position;
     return MS::kSuccess;
 }
 
@@ -417,7 +419,7 @@ mayahost::PlugPath pathOfAttribute(const MObject& attribute) {
 }  // namespace
 
 MDataHandle MDataBlock::inputValue(const MPlug& plug, MStatus* status) {
-    Located l = locate(node_, plug.hostPath(), true, status);
+    Located l = locate(node_, mayahost::plugPath(plug), true, status);
     return MDataHandle(l.slot, l.attribute, l.component, node_);
 }
 
@@ -427,7 +429,7 @@ MDataHandle MDataBlock::inputValue(const MObject& attribute, MStatus* status) {
 }
 
 MDataHandle MDataBlock::outputValue(const MPlug& plug, MStatus* status) {
-    Located l = locate(node_, plug.hostPath(), false, status);
+    Located l = locate(node_, mayahost::plugPath(plug), false, status);
     return MDataHandle(l.slot, l.attribute, l.component, node_);
 }
 
@@ -437,7 +439,7 @@ MDataHandle MDataBlock::outputValue(const MObject& attribute, MStatus* status) {
 }
 
 MArrayDataHandle MDataBlock::inputArrayValue(const MPlug& plug, MStatus* status) {
-    Located l = locate(node_, plug.hostPath(), true, status);
+    Located l = locate(node_, mayahost::plugPath(plug), true, status);
     return MArrayDataHandle(l.slot, l.attribute, node_);
 }
 
@@ -447,7 +449,7 @@ MArrayDataHandle MDataBlock::inputArrayValue(const MObject& attribute, MStatus* 
 }
 
 MArrayDataHandle MDataBlock::outputArrayValue(const MPlug& plug, MStatus* status) {
-    Located l = locate(node_, plug.hostPath(), false, status);
+    Located l = locate(node_, mayahost::plugPath(plug), false, status);
     return MArrayDataHandle(l.slot, l.attribute, node_);
 }
 
@@ -457,8 +459,8 @@ MArrayDataHandle MDataBlock::outputArrayValue(const MObject& attribute, MStatus*
 }
 
 MStatus MDataBlock::setClean(const MPlug& plug) {
-    if (!node_ || plug.hostPath().empty()) return invalid("No plug");
-    mayahost::Scene::current().clean(*node_, plug.hostPath().back().attribute);
+    if (!node_ || mayahost::plugPath(plug).empty()) return invalid("No plug");
+    mayahost::Scene::current().clean(*node_, mayahost::plugPath(plug).back().attribute);
     return MS::kSuccess;
 }
 
@@ -470,7 +472,7 @@ MStatus MDataBlock::setClean(const MObject& attribute) {
 }
 
 bool MDataBlock::isClean(const MPlug& plug) {
-    return node_ && !plug.hostPath().empty() && !mayahost::Scene::current().isDirty(*node_, plug.hostPath().back().attribute);
+    return node_ && !mayahost::plugPath(plug).empty() && !mayahost::Scene::current().isDirty(*node_, mayahost::plugPath(plug).back().attribute);
 }
 
 bool MDataBlock::isClean(const MObject& attribute) {

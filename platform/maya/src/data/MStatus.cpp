@@ -2,6 +2,27 @@
 
 #include <iostream>
 
+#include "HostAccess.h"
+#include "data/HostText.h"
+
+namespace mayahost {
+
+MStatus statusWithText(MS::MStatusCode code, const MString& text) {
+    MStatus status(code);
+    HostAccess::setText(status, text);
+    return status;
+}
+
+MStatus statusWithText(MS::MStatusCode code, const std::string& text) {
+    return statusWithText(code, mString(text));
+}
+
+MStatus statusWithText(MS::MStatusCode code, const char* text) {
+    return statusWithText(code, MString(text));
+}
+
+}  // namespace mayahost
+
 MString MStatus::errorString() const {
     if (text_.length() > 0) return text_;
     switch (code_) {

@@ -24,6 +24,8 @@ bool trimmed(const std::string& text, size_t& begin, size_t& end) {
     return begin < end;
 }
 
+MString fromText(const std::string& text) { return MString(text.data(), static_cast<int>(text.size())); }
+
 size_t skipDigits(const std::string& text, size_t i, size_t end) {
     while (i < end && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
     return i;
@@ -66,7 +68,7 @@ MString MString::substring(int start, int end) const {
     const int size = static_cast<int>(text_.size());
     if (end >= size) end = size - 1;
     if (start < 0 || start >= size || end < start) return MString();
-    return MString(text_.substr(start, end - start + 1));
+    return fromText(text_.substr(start, end - start + 1));
 }
 
 MString MString::toLowerCase() const {
@@ -87,7 +89,7 @@ MStatus MString::split(char c, MStringArray& pieces) const {
     while (start <= text_.size()) {
         size_t stop = text_.find(c, start);
         if (stop == std::string::npos) stop = text_.size();
-        if (stop > start) pieces.append(MString(text_.substr(start, stop - start)));
+        if (stop > start) pieces.append(fromText(text_.substr(start, stop - start)));
         start = stop + 1;
     }
     return MS::kSuccess;
@@ -134,4 +136,4 @@ MString operator+(const MString& a, double b) { return MString(a) += b; }
 MString operator+(const MString& a, int b) { return MString(a) += b; }
 MString operator+(const MString& a, unsigned int b) { return MString(a) += b; }
 
-std::ostream& operator<<(std::ostream& out, const MString& s) { return out << s.str(); }
+std::ostream& operator<<(std::ostream& out, const MString& s) { return out.write(s.asChar(), s.length()); }

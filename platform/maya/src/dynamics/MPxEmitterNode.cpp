@@ -14,8 +14,6 @@ MObject MPxEmitterNode::mInheritFactor;
 MObject MPxEmitterNode::mStartTime;
 MObject MPxEmitterNode::mDeltaTime;
 MObject MPxEmitterNode::mCurrentTime;
-MObject MPxEmitterNode::mSpread;
-MObject MPxEmitterNode::mSpeedRandom;
 
 MPxEmitterNode::MPxEmitterNode() = default;
 MPxEmitterNode::~MPxEmitterNode() = default;
@@ -27,8 +25,11 @@ namespace mayahost {
 
 namespace {
 
+// The inputs every emitter has that the interface gives no handle for.
+MObject spread, speedRandom;
+
 AttributePtr shared(const MObject& attribute) {
-    return std::dynamic_pointer_cast<Attribute>(attribute.host());
+    return std::dynamic_pointer_cast<Attribute>(mayahost::hostObject(attribute));
 }
 
 MObject number(const char* name, const char* brief, MFnNumericData::Type type, double value,
@@ -62,8 +63,8 @@ std::vector<AttributePtr> makeEmitterAttributes() {
     MPxEmitterNode::mStartTime = time("startTime", "stt", true);
     MPxEmitterNode::mDeltaTime = time("deltaTime", "dt", true);
     MPxEmitterNode::mCurrentTime = time("currentTime", "ct", false);
-    MPxEmitterNode::mSpread = number("spread", "sp", MFnNumericData::kDouble, 0.0);
-    MPxEmitterNode::mSpeedRandom = number("speedRandom", "srnd", MFnNumericData::kDouble, 0.0);
+    spread = number("spread", "sp", MFnNumericData::kDouble, 0.0);
+    speedRandom = number("speedRandom", "srnd", MFnNumericData::kDouble, 0.0);
     std::vector<AttributePtr> list;
     for (const MObject* a : emitterInputs()) list.push_back(shared(*a));
     list.push_back(shared(MPxEmitterNode::mOutput));
@@ -76,8 +77,7 @@ std::vector<const MObject*> emitterInputs() {
     return {&MPxEmitterNode::mRate,        &MPxEmitterNode::mSpeed,
             &MPxEmitterNode::mIsFull,      &MPxEmitterNode::mInheritFactor,
             &MPxEmitterNode::mStartTime,   &MPxEmitterNode::mDeltaTime,
-            &MPxEmitterNode::mCurrentTime, &MPxEmitterNode::mSpread,
-            &MPxEmitterNode::mSpeedRandom};
+            &MPxEmitterNode::mCurrentTime, &spread,      &speedRandom};
 }
 
 const std::vector<AttributePtr>& emitterAttributes() {

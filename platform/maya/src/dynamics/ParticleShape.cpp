@@ -54,15 +54,15 @@ private:
     void publish();
     template <class Write>
     void store(const MObject& attribute, Write write) {
-        Scene::current().setValue(*hostNode(), pathOf(attributeOf(attribute)),
+        Scene::current().setValue(*nodeOf(*this), pathOf(attributeOf(attribute)),
                                   [&](Slot& slot, int) { write(slot); });
     }
     // The input's current value, as the plug holds it: what a connection brings is evaluated
     // first.
     double number(const MObject& attribute) {
         const Attribute* input = attributeOf(attribute);
-        Scene::current().evaluate(*hostNode(), pathOf(input));
-        return input->heldValue(hostNode()->slot(input).number[0]);
+        Scene::current().evaluate(*nodeOf(*this), pathOf(input));
+        return input->heldValue(nodeOf(*this)->slot(input).number[0]);
     }
 
     ParticleArrays particles;
@@ -150,7 +150,7 @@ void ParticleShape::step(const MTime& now) {
 std::vector<std::shared_ptr<ArrayAttrsData>> ParticleShape::collectEmissions() {
     const Attribute* input = attributeOf(newParticles);
     std::map<unsigned, Connection> sources;  // by element of newParticles
-    for (const Connection& c : Scene::current().incomingTo(*hostNode()))
+    for (const Connection& c : Scene::current().incomingTo(*nodeOf(*this)))
         if (c.destination.attribute() == input && c.destination.path.back().index >= 0)
             sources.emplace(unsigned(c.destination.path.back().index), c);
     std::vector<std::shared_ptr<ArrayAttrsData>> emissions;
@@ -160,8 +160,8 @@ std::vector<std::shared_ptr<ArrayAttrsData>> ParticleShape::collectEmissions() {
         if (!emitter.alive || !emitter.user || element < 0) continue;
         auto& elements = emitter.slot(c.source.path[0].attribute).elements;
         elements[unsigned(element)].data.reset();  // an emitter that emits nothing writes nothing
-        MDataBlock block(&emitter);
-        const MStatus status = emitter.user->compute(MPlug(emitter.object(), c.source.path), block);
+        MDataBlock block = dataBlockOf(emitter);
+        const MStatus status = emitter.user->compute(plugFor(emitter.object(), c.source.path), block);
         auto emitted = std::dynamic_pointer_cast<ArrayAttrsData>(elements[unsigned(element)].data);
         emissions.push_back(status ? emitted : nullptr);
     }

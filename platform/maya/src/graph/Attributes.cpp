@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "data/DataTypes.h"
+#include "data/HostText.h"
 #include "graph/Attribute.h"
 #include "graph/NumberRange.h"
 
@@ -87,7 +88,7 @@ bool Attribute::holdsWholeNumbers() const {
 }
 
 Attribute* attributeOf(const MObject& object) {
-    return dynamic_cast<Attribute*>(object.host().get());
+    return dynamic_cast<Attribute*>(mayahost::hostObject(object).get());
 }
 
 }  // namespace mayahost
@@ -97,7 +98,7 @@ using Kind = mayahost::Attribute::Kind;
 
 namespace {
 
-MStatus noAttribute() { return MStatus(MS::kInvalidParameter, "(kInvalidParameter): No attribute is attached to the function set"); }
+MStatus noAttribute() { return mayahost::statusWithText(MS::kInvalidParameter, "(kInvalidParameter): No attribute is attached to the function set"); }
 
 template <class Set>
 Attribute* attached(const Set& set, Kind kind, MStatus* status) {
@@ -156,13 +157,13 @@ MFnAttribute::MFnAttribute(const MObject& object, MStatus* status) {
 Attribute* MFnAttribute::attribute() const { return mayahost::attributeOf(object_); }
 
 MObject MFnAttribute::adopt(const std::shared_ptr<Attribute>& attribute, MStatus* status) {
-    object_ = MObject(attribute);
+    object_ = mayahost::objectFor(attribute);
     if (status) *status = MS::kSuccess;
     return object_;
 }
 
-MString MFnAttribute::name() const { return attribute() ? MString(attribute()->longName) : MString(); }
-MString MFnAttribute::shortName() const { return attribute() ? MString(attribute()->shortName) : MString(); }
+MString MFnAttribute::name() const { return attribute() ? mayahost::mString(attribute()->longName) : MString(); }
+MString MFnAttribute::shortName() const { return attribute() ? mayahost::mString(attribute()->shortName) : MString(); }
 
 MObject MFnAttribute::parent(MStatus* status) const {
     if (status) *status = MS::kSuccess;
@@ -205,7 +206,7 @@ MFnNumericAttribute::MFnNumericAttribute(const MObject& object, MStatus* status)
 MObject MFnNumericAttribute::create(const MString& fullName, const MString& briefName,
                                     MFnNumericData::Type unitType, double defaultValue, MStatus* status) {
     if (!validName(fullName, briefName) || unitType <= MFnNumericData::kInvalid || unitType >= MFnNumericData::kAddr) {
-        if (status) *status = MStatus(MS::kInvalidParameter, "(kInvalidParameter): Invalid numeric attribute");
+        if (status) *status = mayahost::statusWithText(MS::kInvalidParameter, "(kInvalidParameter): Invalid numeric attribute");
         return MObject();
     }
     auto a = std::make_shared<Attribute>(Kind::Numeric, fullName.asChar(), briefName.asChar());
@@ -255,9 +256,9 @@ MObject MFnNumericAttribute::create(const MString& fullName, const MString& brie
     std::vector<std::shared_ptr<Attribute>> children;
     for (const MObject* c : {&child1, &child2, &child3}) {
         if (c->isNull()) continue;
-        auto a = std::dynamic_pointer_cast<Attribute>(c->host());
+        auto a = std::dynamic_pointer_cast<Attribute>(mayahost::hostObject(*c));
         if (!a || a->kind != Kind::Numeric || a->componentCount() != 1 || a->parent) {
-            if (status) *status = MStatus(MS::kInvalidParameter, "(kInvalidParameter): Children must be single numeric attributes");
+            if (status) *status = mayahost::statusWithText(MS::kInvalidParameter, "(kInvalidParameter): Children must be single numeric attributes");
             return MObject();
         }
         children.push_back(a);
@@ -265,7 +266,7 @@ MObject MFnNumericAttribute::create(const MString& fullName, const MString& brie
     MFnNumericData::Type type = children.size() >= 2 ? compoundType(children[0]->numericType, int(children.size()))
                                                      : MFnNumericData::kInvalid;
     if (!validName(fullName, briefName) || type == MFnNumericData::kInvalid) {
-        if (status) *status = MStatus(MS::kInvalidParameter, "(kInvalidParameter): Invalid numeric compound");
+        if (status) *status = mayahost::statusWithText(MS::kInvalidParameter, "(kInvalidParameter): Invalid numeric compound");
         return MObject();
     }
     auto a = std::make_shared<Attribute>(Kind::Numeric, fullName.asChar(), briefName.asChar());
@@ -358,12 +359,12 @@ MFnTypedAttribute::MFnTypedAttribute(const MObject& object, MStatus* status) : M
 MObject MFnTypedAttribute::create(const MString& fullName, const MString& briefName, MFnData::Type type,
                                   const MObject& defaultData, MStatus* status) {
     if (!validName(fullName, briefName) || type <= MFnData::kInvalid || type >= MFnData::kLast) {
-        if (status) *status = MStatus(MS::kInvalidParameter, "(kInvalidParameter): Invalid typed attribute");
+        if (status) *status = mayahost::statusWithText(MS::kInvalidParameter, "(kInvalidParameter): Invalid typed attribute");
         return MObject();
     }
     auto a = std::make_shared<Attribute>(Kind::Typed, fullName.asChar(), briefName.asChar());
     a->dataType = type;
-    a->defaultData = std::dynamic_pointer_cast<mayahost::Data>(defaultData.host());
+    a->defaultData = std::dynamic_pointer_cast<mayahost::Data>(mayahost::hostObject(defaultData));
     return adopt(a, status);
 }
 
@@ -375,14 +376,14 @@ MFnData::Type MFnTypedAttribute::attrType(MStatus* status) const {
 MStatus MFnTypedAttribute::setDefault(const MObject& defaultData) {
     MStatus status;
     Attribute* a = attached(*this, Kind::Typed, &status);
-    if (a) a->defaultData = std::dynamic_pointer_cast<mayahost::Data>(defaultData.host());
+    if (a) a->defaultData = std::dynamic_pointer_cast<mayahost::Data>(mayahost::hostObject(defaultData));
     return status;
 }
 
 MStatus MFnTypedAttribute::getDefault(MObject& defaultData) const {
     MStatus status;
     Attribute* a = attached(*this, Kind::Typed, &status);
-    if (a) defaultData = MObject(a->defaultData);
+    if (a) defaultData = mayahost::objectFor(a->defaultData);
     return status;
 }
 
@@ -392,7 +393,7 @@ MFnCompoundAttribute::MFnCompoundAttribute(const MObject& object, MStatus* statu
 
 MObject MFnCompoundAttribute::create(const MString& fullName, const MString& briefName, MStatus* status) {
     if (!validName(fullName, briefName)) {
-        if (status) *status = MStatus(MS::kInvalidParameter, "(kInvalidParameter): Invalid compound attribute");
+        if (status) *status = mayahost::statusWithText(MS::kInvalidParameter, "(kInvalidParameter): Invalid compound attribute");
         return MObject();
     }
     return adopt(std::make_shared<Attribute>(Kind::Compound, fullName.asChar(), briefName.asChar()), status);
@@ -402,9 +403,9 @@ MStatus MFnCompoundAttribute::addChild(const MObject& child) {
     MStatus status;
     Attribute* a = attached(*this, Kind::Compound, &status);
     if (!a) return status;
-    auto c = std::dynamic_pointer_cast<Attribute>(child.host());
+    auto c = std::dynamic_pointer_cast<Attribute>(mayahost::hostObject(child));
     if (!c || c->parent || c.get() == a)
-        return MStatus(MS::kInvalidParameter, "(kInvalidParameter): The child is not a free attribute");
+        return mayahost::statusWithText(MS::kInvalidParameter, "(kInvalidParameter): The child is not a free attribute");
     c->parent = a;
     a->children.push_back(c);
     return MS::kSuccess;
@@ -421,7 +422,7 @@ MObject MFnCompoundAttribute::child(unsigned int index, MStatus* status) const {
         if (status) *status = MS::kInvalidParameter;
         return MObject();
     }
-    return MObject(a->children[index]);
+    return mayahost::objectFor(a->children[index]);
 }
 
 // ---- MFnEnumAttribute
@@ -430,7 +431,7 @@ MFnEnumAttribute::MFnEnumAttribute(const MObject& object, MStatus* status) : MFn
 
 MObject MFnEnumAttribute::create(const MString& fullName, const MString& briefName, short defaultValue, MStatus* status) {
     if (!validName(fullName, briefName)) {
-        if (status) *status = MStatus(MS::kInvalidParameter, "(kInvalidParameter): Invalid enum attribute");
+        if (status) *status = mayahost::statusWithText(MS::kInvalidParameter, "(kInvalidParameter): Invalid enum attribute");
         return MObject();
     }
     auto a = std::make_shared<Attribute>(Kind::Enum, fullName.asChar(), briefName.asChar());
@@ -444,7 +445,7 @@ MStatus MFnEnumAttribute::addField(const MString& fieldName, short index) {
     if (!a) return status;
     for (auto& f : a->enumFields)
         if (f.first == fieldName.asChar() || f.second == index)
-            return MStatus(MS::kInvalidParameter, "(kInvalidParameter): Duplicate enum field");
+            return mayahost::statusWithText(MS::kInvalidParameter, "(kInvalidParameter): Duplicate enum field");
     a->enumFields.emplace_back(fieldName.asChar(), index);
     return MS::kSuccess;
 }
@@ -453,7 +454,7 @@ MString MFnEnumAttribute::fieldName(short index, MStatus* status) const {
     Attribute* a = attached(*this, Kind::Enum, status);
     if (a)
         for (auto& f : a->enumFields)
-            if (f.second == index) return MString(f.first);
+            if (f.second == index) return mayahost::mString(f.first);
     if (status) *status = MS::kInvalidParameter;
     return MString();
 }
@@ -496,7 +497,7 @@ MFnUnitAttribute::MFnUnitAttribute(const MObject& object, MStatus* status) : MFn
 MObject MFnUnitAttribute::create(const MString& fullName, const MString& briefName, Type unitType,
                                  double defaultValue, MStatus* status) {
     if (!validName(fullName, briefName) || unitType <= kInvalid || unitType >= kLast) {
-        if (status) *status = MStatus(MS::kInvalidParameter, "(kInvalidParameter): Invalid unit attribute");
+        if (status) *status = mayahost::statusWithText(MS::kInvalidParameter, "(kInvalidParameter): Invalid unit attribute");
         return MObject();
     }
     Kind kind = unitType == kTime ? Kind::Time : unitType == kAngle ? Kind::Angle : Kind::Distance;
@@ -556,7 +557,7 @@ MFnMatrixAttribute::MFnMatrixAttribute(const MObject& object, MStatus* status) :
 
 MObject MFnMatrixAttribute::create(const MString& fullName, const MString& briefName, Type matrixType, MStatus* status) {
     if (!validName(fullName, briefName)) {
-        if (status) *status = MStatus(MS::kInvalidParameter, "(kInvalidParameter): Invalid matrix attribute");
+        if (status) *status = mayahost::statusWithText(MS::kInvalidParameter, "(kInvalidParameter): Invalid matrix attribute");
         return MObject();
     }
     auto a = std::make_shared<Attribute>(Kind::Matrix, fullName.asChar(), briefName.asChar());

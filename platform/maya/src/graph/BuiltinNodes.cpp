@@ -14,6 +14,7 @@
 #include <cmath>
 #include <limits>
 
+#include "data/HostText.h"
 #include "graph/Dag.h"
 #include "data/DataTypes.h"
 #include "dynamics/Dynamics.h"
@@ -75,7 +76,7 @@ public:
         for (MObject* input : {&translate, &rotate, &scale}) attributeAffects(*input, matrix);
         // A new local matrix moves the transform in the world, and with it everything below.
         for (auto& a : inheritedAttributes(NodeKind::Transform))
-            if (a.get() == worldMatrixAttribute()) attributeAffects(matrix, MObject(a));
+            if (a.get() == worldMatrixAttribute()) attributeAffects(matrix, mayahost::objectFor(a));
         return status;
     }
 
@@ -124,7 +125,7 @@ public:
         MStatus status = addAll({&inMesh, &outMesh, &worldMesh, &boundingBox});
         if (!status) return status;
         for (MObject* output : {&outMesh, &worldMesh, &boundingBox}) attributeAffects(inMesh, *output);
-        attributeAffects(MObject(std::const_pointer_cast<Attribute>(worldMatrixShared())), worldMesh);
+        attributeAffects(mayahost::objectFor(std::const_pointer_cast<Attribute>(worldMatrixShared())), worldMesh);
         return MS::kSuccess;
     }
 
@@ -153,7 +154,7 @@ private:
     }
 
     std::shared_ptr<MeshData> currentMesh(MDataBlock& block) {
-        return std::dynamic_pointer_cast<MeshData>(block.inputValue(outMesh).data().host());
+        return std::dynamic_pointer_cast<MeshData>(mayahost::hostObject(block.inputValue(outMesh).data()));
     }
 
     // The mesh with its points moved into world space. Fails with a message, the previous value
@@ -162,7 +163,7 @@ private:
         MObject value;
         if (auto mesh = currentMesh(block)) {
             auto world = std::static_pointer_cast<MeshData>(mesh->clone());
-            MMatrix m = worldMatrix(*hostNode());
+            MMatrix m = worldMatrix(*nodeOf(*this));
             std::vector<MeshPoint> points = world->geometry.points();
             for (MeshPoint& p : points) {
                 double x = p.x, y = p.y, z = p.z;
@@ -171,11 +172,11 @@ private:
                 p.z = float(x * m[0][2] + y * m[1][2] + z * m[2][2] + m[3][2]);
             }
             if (!world->geometry.setPoints(std::move(points))) {
-                const std::string message = hostNode()->name + ".worldMesh: the world matrix moves points beyond the float range";
+                const std::string message = nodeOf(*this)->name + ".worldMesh: the world matrix moves points beyond the float range";
                 MGlobal::displayError(message.c_str());
-                return MStatus(MS::kFailure, message.c_str());
+                return mayahost::statusWithText(MS::kFailure, message.c_str());
             }
-            value = MObject(std::shared_ptr<Data>(world));
+            value = mayahost::objectFor(std::shared_ptr<Data>(world));
         }
         MArrayDataHandle array = block.outputArrayValue(worldMesh);
         MArrayDataBuilder builder = array.builder();
@@ -195,9 +196,9 @@ private:
             }
         }
         MDataHandle box = block.outputValue(boundingBox);
-        box.child(boundingBoxMin).set(low[0], low[1], low[2]);
-        box.child(boundingBoxMax).set(high[0], high[1], high[2]);
-        box.child(boundingBoxSize).set(high[0] - low[0], high[1] - low[1], high[2] - low[2]);
+        box.child(boundingBoxMin).set3Double(low[0], low[1], low[2]);
+        box.child(boundingBoxMax).set3Double(high[0], high[1], high[2]);
+        box.child(boundingBoxSize).set3Double(high[0] - low[0], high[1] - low[1], high[2] - low[2]);
     }
 };
 MObject MeshNode::inMesh, MeshNode::outMesh, MeshNode::worldMesh, MeshNode::boundingBox, MeshNode::boundingBoxMin,
@@ -255,7 +256,7 @@ void registerBuiltinTypes() {
 std::shared_ptr<MeshData> meshDataForNode(const MObject& object) {
     Node* node = nodeOf(object);
     if (!node || node->type->apiType != MFn::kMesh) return nullptr;
-    PlugPath path = pathOf(MeshNode::outMesh.host() ? attributeOf(MeshNode::outMesh) : nullptr);
+    PlugPath path = pathOf(mayahost::hostObject(MeshNode::outMesh) ? attributeOf(MeshNode::outMesh) : nullptr);
     Scene::current().evaluate(*node, path);
     return std::dynamic_pointer_cast<MeshData>(node->slot(path[0].attribute).data);
 }

@@ -6,6 +6,7 @@
 #include <maya/MSelectionList.h>
 #include <maya/MStringArray.h>
 
+#include "data/HostText.h"
 #include "graph/Dag.h"
 #include "graph/Registry.h"
 #include "graph/Scene.h"
@@ -15,14 +16,14 @@ using mayahost::Scene;
 
 namespace {
 
-MStatus noNode() { return MStatus(MS::kInvalidParameter, "(kInvalidParameter): The object is not a node that exists"); }
+MStatus noNode() { return mayahost::statusWithText(MS::kInvalidParameter, "(kInvalidParameter): The object is not a node that exists"); }
 
 void report(MStatus* status, const MStatus& value) {
     if (status) *status = value;
 }
 
 MObject attributeObject(const mayahost::Attribute* a) {
-    return MObject(std::shared_ptr<mayahost::HostObject>(std::shared_ptr<void>(), const_cast<mayahost::Attribute*>(a)));
+    return mayahost::objectFor(std::shared_ptr<mayahost::HostObject>(std::shared_ptr<void>(), const_cast<mayahost::Attribute*>(a)));
 }
 
 MObject createNode(const std::string& type, const std::string& name, Node* parent, MStatus* status) {
@@ -55,16 +56,16 @@ MObject MFnDependencyNode::create(const MTypeId& typeId, MStatus* status) { retu
 MObject MFnDependencyNode::create(const MTypeId& typeId, const MString& name, MStatus* status) {
     mayahost::NodeType* type = mayahost::Registry::instance().findType(typeId.id());
     if (!type) {
-        report(status, MStatus(MS::kInvalidParameter, "(kInvalidParameter): Unknown type id"));
+        report(status, mayahost::statusWithText(MS::kInvalidParameter, "(kInvalidParameter): Unknown type id"));
         return MObject();
     }
-    return create(MString(type->name), name, status);
+    return create(mayahost::mString(type->name), name, status);
 }
 
 MString MFnDependencyNode::name(MStatus* status) const {
     Node* node = mayahost::nodeOf(object_);
     report(status, node ? MStatus() : noNode());
-    return node ? MString(node->name) : MString();
+    return node ? mayahost::mString(node->name) : MString();
 }
 
 MString MFnDependencyNode::setName(const MString& name, bool, MStatus* status) {
@@ -74,13 +75,13 @@ MString MFnDependencyNode::setName(const MString& name, bool, MStatus* status) {
         return MString();
     }
     report(status, Scene::current().renameNode(*node, name.asChar()));
-    return MString(node->name);
+    return mayahost::mString(node->name);
 }
 
 MString MFnDependencyNode::typeName(MStatus* status) const {
     Node* node = mayahost::nodeOf(object_);
     report(status, node ? MStatus() : noNode());
-    return node ? MString(node->type->name) : MString();
+    return node ? mayahost::mString(node->type->name) : MString();
 }
 
 MTypeId MFnDependencyNode::typeId(MStatus* status) const {
@@ -103,12 +104,12 @@ MPlug MFnDependencyNode::findPlug(const MString& attributeName, MStatus* status)
     Node* node = mayahost::nodeOf(object_);
     const mayahost::Attribute* a = node ? node->type->findAttribute(attributeName.asChar()) : nullptr;
     if (!a) {
-        report(status, node ? MStatus(MS::kInvalidParameter, MString("(kInvalidParameter): No attribute named ") + attributeName)
+        report(status, node ? mayahost::statusWithText(MS::kInvalidParameter, MString("(kInvalidParameter): No attribute named ") + attributeName)
                             : noNode());
         return MPlug();
     }
     report(status, MS::kSuccess);
-    return MPlug(object_, mayahost::pathOf(a));
+    return mayahost::plugFor(object_, mayahost::pathOf(a));
 }
 
 MPlug MFnDependencyNode::findPlug(const MObject& attribute, bool, MStatus* status) const {
@@ -117,7 +118,7 @@ MPlug MFnDependencyNode::findPlug(const MObject& attribute, bool, MStatus* statu
 
 MPlug MFnDependencyNode::findPlug(const MObject& attribute, MStatus* status) const {
     MPlug plug(object_, attribute);
-    report(status, plug.isNull() ? MStatus(MS::kInvalidParameter, "(kInvalidParameter): The node has no such attribute")
+    report(status, plug.isNull() ? mayahost::statusWithText(MS::kInvalidParameter, "(kInvalidParameter): The node has no such attribute")
                                  : MStatus());
     return plug;
 }
@@ -125,14 +126,14 @@ MPlug MFnDependencyNode::findPlug(const MObject& attribute, MStatus* status) con
 MObject MFnDependencyNode::attribute(const MString& attributeName, MStatus* status) const {
     Node* node = mayahost::nodeOf(object_);
     const mayahost::Attribute* a = node ? node->type->findAttribute(attributeName.asChar()) : nullptr;
-    report(status, a ? MStatus() : MStatus(MS::kInvalidParameter, "(kInvalidParameter): No such attribute"));
+    report(status, a ? MStatus() : mayahost::statusWithText(MS::kInvalidParameter, "(kInvalidParameter): No such attribute"));
     return a ? attributeObject(a) : MObject();
 }
 
 MObject MFnDependencyNode::attribute(unsigned int index, MStatus* status) const {
     Node* node = mayahost::nodeOf(object_);
     bool ok = node && index < node->type->allAttributes.size();
-    report(status, ok ? MStatus() : MStatus(MS::kInvalidParameter, "(kInvalidParameter): No attribute of that index"));
+    report(status, ok ? MStatus() : mayahost::statusWithText(MS::kInvalidParameter, "(kInvalidParameter): No attribute of that index"));
     return ok ? attributeObject(node->type->allAttributes[index]) : MObject();
 }
 
@@ -156,7 +157,7 @@ static Node* dagNode(const MObject& object) {
 }
 
 MStatus MDagPath::getAPathTo(const MObject& node, MDagPath& path) {
-    if (!dagNode(node)) return MStatus(MS::kInvalidParameter, "(kInvalidParameter): Not a DAG node");
+    if (!dagNode(node)) return mayahost::statusWithText(MS::kInvalidParameter, "(kInvalidParameter): Not a DAG node");
     path.node_ = node;
     return MS::kSuccess;
 }
@@ -243,13 +244,13 @@ MString MDagPath::fullPathName(MStatus* status) const {
     std::string path;
     for (Node* node = dagNode(node_); node; node = node->parent) path = "|" + node->name + path;
     report(status, path.empty() ? noNode() : MStatus());
-    return MString(path);
+    return mayahost::mString(path);
 }
 
 MString MDagPath::partialPathName(MStatus* status) const {
     Node* node = dagNode(node_);
     report(status, node ? MStatus() : noNode());
-    return node ? MString(node->name) : MString();
+    return node ? mayahost::mString(node->name) : MString();
 }
 
 MMatrix MDagPath::inclusiveMatrix(MStatus* status) const {
@@ -274,7 +275,7 @@ MFnDagNode::MFnDagNode(const MDagPath& path, MStatus* status) { report(status, s
 
 MStatus MFnDagNode::setObject(const MObject& object) {
     object_ = object;
-    return dagNode(object) ? MStatus() : MStatus(MS::kInvalidParameter, "(kInvalidParameter): Not a DAG node");
+    return dagNode(object) ? MStatus() : mayahost::statusWithText(MS::kInvalidParameter, "(kInvalidParameter): Not a DAG node");
 }
 
 MObject MFnDagNode::create(const MString& typeName, const MObject& parent, MStatus* status) {
@@ -284,7 +285,7 @@ MObject MFnDagNode::create(const MString& typeName, const MObject& parent, MStat
 MObject MFnDagNode::create(const MString& typeName, const MString& name, const MObject& parent, MStatus* status) {
     Node* up = parent.isNull() ? nullptr : dagNode(parent);
     if (!parent.isNull() && !up) {
-        report(status, MStatus(MS::kInvalidParameter, "(kInvalidParameter): The parent is not a DAG node"));
+        report(status, mayahost::statusWithText(MS::kInvalidParameter, "(kInvalidParameter): The parent is not a DAG node"));
         return MObject();
     }
     object_ = createNode(typeName.asChar(), name.asChar(), up, status);
@@ -300,7 +301,7 @@ unsigned int MFnDagNode::parentCount(MStatus* status) const {
 MObject MFnDagNode::parent(unsigned int index, MStatus* status) const {
     Node* node = dagNode(object_);
     bool ok = node && node->parent && index == 0;
-    report(status, ok ? MStatus() : MStatus(MS::kInvalidParameter, "(kInvalidParameter): No parent of that index"));
+    report(status, ok ? MStatus() : mayahost::statusWithText(MS::kInvalidParameter, "(kInvalidParameter): No parent of that index"));
     return ok ? node->parent->object() : MObject();
 }
 
@@ -313,7 +314,7 @@ unsigned int MFnDagNode::childCount(MStatus* status) const {
 MObject MFnDagNode::child(unsigned int index, MStatus* status) const {
     Node* node = dagNode(object_);
     bool ok = node && index < node->children.size();
-    report(status, ok ? MStatus() : MStatus(MS::kInvalidParameter, "(kInvalidParameter): No child of that index"));
+    report(status, ok ? MStatus() : mayahost::statusWithText(MS::kInvalidParameter, "(kInvalidParameter): No child of that index"));
     return ok ? node->children[index]->object() : MObject();
 }
 
@@ -334,14 +335,14 @@ MStatus MSelectionList::add(const MString& name, bool) {
     const std::string text = name.asChar();
     if (text.find('.') == std::string::npos) {
         Node* node = Scene::current().findNode(text);
-        if (!node) return MStatus(MS::kInvalidParameter, MString("(kInvalidParameter): No object matches name: ") + name);
+        if (!node) return mayahost::statusWithText(MS::kInvalidParameter, MString("(kInvalidParameter): No object matches name: ") + name);
         items_.push_back(Item{node->object(), MPlug()});
         return MS::kSuccess;
     }
     mayahost::PlugRef plug;
     std::string error;
-    if (!Scene::current().parsePlug(text, plug, error)) return MStatus(MS::kInvalidParameter, error.c_str());
-    items_.push_back(Item{plug.node->object(), MPlug(plug.node->object(), plug.path)});
+    if (!Scene::current().parsePlug(text, plug, error)) return mayahost::statusWithText(MS::kInvalidParameter, error.c_str());
+    items_.push_back(Item{plug.node->object(), mayahost::plugFor(plug.node->object(), plug.path)});
     return MS::kSuccess;
 }
 
@@ -376,7 +377,7 @@ unsigned int MSelectionList::length(MStatus* status) const {
 }
 
 MStatus MSelectionList::getDependNode(unsigned int index, MObject& node) const {
-    if (index >= items_.size() || !mayahost::nodeOf(items_[index].node)) return MStatus(MS::kInvalidParameter, "(kInvalidParameter): No item of that index");
+    if (index >= items_.size() || !mayahost::nodeOf(items_[index].node)) return mayahost::statusWithText(MS::kInvalidParameter, "(kInvalidParameter): No item of that index");
     node = items_[index].node;
     return MS::kSuccess;
 }
@@ -387,12 +388,12 @@ MStatus MSelectionList::getDagPath(unsigned int index, MDagPath& path, MObject& 
 }
 
 MStatus MSelectionList::getDagPath(unsigned int index, MDagPath& path) const {
-    if (index >= items_.size()) return MStatus(MS::kInvalidParameter, "(kInvalidParameter): No item of that index");
+    if (index >= items_.size()) return mayahost::statusWithText(MS::kInvalidParameter, "(kInvalidParameter): No item of that index");
     return MDagPath::getAPathTo(items_[index].node, path);
 }
 
 MStatus MSelectionList::getPlug(unsigned int index, MPlug& plug) const {
-    if (index >= items_.size() || items_[index].plug.isNull()) return MStatus(MS::kInvalidParameter, "(kInvalidParameter): The item is not a plug");
+    if (index >= items_.size() || items_[index].plug.isNull()) return mayahost::statusWithText(MS::kInvalidParameter, "(kInvalidParameter): The item is not a plug");
     plug = items_[index].plug;
     return MS::kSuccess;
 }
@@ -401,7 +402,7 @@ MStatus MSelectionList::getSelectionStrings(MStringArray& names) const {
     names.clear();
     for (auto& item : items_) {
         if (!item.plug.isNull()) names.append(item.plug.name());
-        else if (Node* node = mayahost::nodeOf(item.node)) names.append(MString(node->name));
+        else if (Node* node = mayahost::nodeOf(item.node)) names.append(mayahost::mString(node->name));
     }
     return MS::kSuccess;
 }

@@ -1,8 +1,11 @@
 #pragma once
 // The root of everything an MObject can refer to, and the base of attribute-data values.
 #include <maya/MFn.h>
+#include <maya/MObject.h>
 
 #include <memory>
+
+#include "HostAccess.h"
 
 namespace mayahost {
 
@@ -22,6 +25,10 @@ public:
         return HostObject::hasFn(type) || type == MFn::kData;
     }
 };
+
+// The handle to an object, and the object a handle refers to (null for the null handle).
+inline MObject objectFor(std::shared_ptr<HostObject> object) { return HostAccess::object(std::move(object)); }
+inline const std::shared_ptr<HostObject>& hostObject(const MObject& object) { return HostAccess::hostObject(object); }
 
 template <class T>
 std::shared_ptr<T> hostCast(const std::shared_ptr<HostObject>& object) {

@@ -2,6 +2,7 @@
 #include <maya/MDagModifier.h>
 #include <maya/MPlug.h>
 
+#include "data/HostText.h"
 #include "graph/Registry.h"
 #include "graph/Scene.h"
 
@@ -11,7 +12,7 @@ namespace {
 
 mayahost::PlugRef refOf(const MPlug& plug) {
     mayahost::Node* node = mayahost::nodeOf(plug.node());
-    return mayahost::PlugRef{node ? node->shared_from_this() : nullptr, plug.hostPath()};
+    return mayahost::PlugRef{node ? node->shared_from_this() : nullptr, mayahost::plugPath(plug)};
 }
 
 }  // namespace
@@ -23,7 +24,7 @@ MObject MDagModifier::createNode(const MString& typeName, const MObject& parent,
     mayahost::Node* up = parent.isNull() ? nullptr : mayahost::nodeOf(parent);
     MStatus s;
     if (!parent.isNull() && !up) {
-        s = MStatus(MS::kInvalidParameter,
+        s = mayahost::statusWithText(MS::kInvalidParameter,
                     "(kInvalidParameter): The parent is not a node that exists");
     } else if (auto node = Scene::current().createNode(typeName.asChar(), "", up, s)) {
         created_.push_back(node->object());
@@ -40,7 +41,7 @@ MObject MDagModifier::createNode(const MTypeId& typeId, const MObject& parent, M
     mayahost::NodeType* type = mayahost::Registry::instance().findType(typeId.id());
     if (!type) {
         if (status)
-            *status = MStatus(MS::kInvalidParameter, "(kInvalidParameter): Unknown type id");
+            *status = mayahost::statusWithText(MS::kInvalidParameter, "(kInvalidParameter): Unknown type id");
         return MObject();
     }
     return createNode(MString(type->name.c_str()), parent, status);
@@ -54,7 +55,7 @@ MStatus MDagModifier::connect(const MObject& sourceNode, const MObject& sourceAt
 
 MStatus MDagModifier::connect(const MPlug& source, const MPlug& destination) {
     if (source.isNull() || destination.isNull())
-        return MStatus(MS::kInvalidParameter,
+        return mayahost::statusWithText(MS::kInvalidParameter,
                        "(kInvalidParameter): A plug of the connection does not exist");
     pending_.emplace_back(source, destination);
     return MS::kSuccess;

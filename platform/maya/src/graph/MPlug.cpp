@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "data/DataTypes.h"
+#include "data/HostText.h"
 #include "graph/NumberRange.h"
 #include "graph/Scene.h"
 
@@ -18,16 +19,16 @@ using mayahost::Slot;
 
 namespace {
 
-MStatus invalidPlug() { return MStatus(MS::kInvalidParameter, "(kInvalidParameter): The plug is null or its node was deleted"); }
+MStatus invalidPlug() { return mayahost::statusWithText(MS::kInvalidParameter, "(kInvalidParameter): The plug is null or its node was deleted"); }
 MStatus wrongType(const PlugRef& plug, const char* what) {
-    return MStatus(MS::kInvalidParameter, MString("(kInvalidParameter): ") + plug.name().c_str() + " does not hold " + what);
+    return mayahost::statusWithText(MS::kInvalidParameter, MString("(kInvalidParameter): ") + plug.name().c_str() + " does not hold " + what);
 }
 
 void report(MStatus* status, const MStatus& value) {
     if (status) *status = value;
 }
 
-bool resolve(const MObject& nodeObject, const std::vector<MPlug::Step>& path, PlugRef& plug) {
+bool resolve(const MObject& nodeObject, const mayahost::PlugPath& path, PlugRef& plug) {
     Node* node = mayahost::nodeOf(nodeObject);
     if (!node || path.empty()) return false;
     plug.node = node->shared_from_this();
@@ -76,14 +77,14 @@ MObject MPlug::attribute(MStatus* status) const {
     report(status, isNull() ? invalidPlug() : MStatus());
     if (path_.empty()) return MObject();
     auto* a = const_cast<Attribute*>(path_.back().attribute);
-    return MObject(std::shared_ptr<mayahost::HostObject>(std::shared_ptr<void>(), a));
+    return mayahost::objectFor(std::shared_ptr<mayahost::HostObject>(std::shared_ptr<void>(), a));
 }
 
 MString MPlug::name(MStatus* status) const {
     PlugRef plug;
     bool ok = resolve(node_, path_, plug);
     report(status, ok ? MStatus() : invalidPlug());
-    return ok ? MString(plug.name()) : MString();
+    return ok ? mayahost::mString(plug.name()) : MString();
 }
 
 MString MPlug::info(MStatus* status) const { return name(status); }
@@ -102,7 +103,7 @@ MString MPlug::partialName(bool includeNodeName, bool, bool, bool, bool, bool us
         text += useLongNames ? path_[i].attribute->longName : path_[i].attribute->shortName;
         if (path_[i].index >= 0) text += "[" + std::to_string(path_[i].index) + "]";
     }
-    return MString(includeNodeName ? plug.node->name + "." + text : text);
+    return mayahost::mString(includeNodeName ? plug.node->name + "." + text : text);
 }
 
 bool MPlug::isArray(MStatus* status) const {
@@ -127,13 +128,13 @@ bool MPlug::isChild(MStatus* status) const {
 
 unsigned int MPlug::logicalIndex(MStatus* status) const {
     bool ok = isElement();
-    report(status, ok ? MStatus() : MStatus(MS::kFailure, "(kFailure): The plug is not an array element"));
+    report(status, ok ? MStatus() : mayahost::statusWithText(MS::kFailure, "(kFailure): The plug is not an array element"));
     return ok ? unsigned(path_.back().index) : 0;
 }
 
 MPlug MPlug::elementByLogicalIndex(unsigned int index, MStatus* status) const {
     if (!isArray() || index > 0x7fffffffu) {
-        report(status, MStatus(MS::kFailure, "(kFailure): The plug is not an array"));
+        report(status, mayahost::statusWithText(MS::kFailure, "(kFailure): The plug is not an array"));
         return MPlug();
     }
     MPlug element = *this;
@@ -142,7 +143,7 @@ MPlug MPlug::elementByLogicalIndex(unsigned int index, MStatus* status) const {
     return element;
 }
 
-static std::vector<unsigned> existingIndices(const MObject& nodeObject, const std::vector<MPlug::Step>& path) {
+static std::vector<unsigned> existingIndices(const MObject& nodeObject, const mayahost::PlugPath& path) {
     std::vector<unsigned> indices;
     PlugRef plug;
     if (!resolve(nodeObject, path, plug)) return indices;
@@ -154,14 +155,14 @@ static std::vector<unsigned> existingIndices(const MObject& nodeObject, const st
 MPlug MPlug::elementByPhysicalIndex(unsigned int index, MStatus* status) const {
     std::vector<unsigned> indices = existingIndices(node_, path_);
     if (!isArray() || index >= indices.size()) {
-        report(status, MStatus(MS::kFailure, "(kFailure): No element at that position"));
+        report(status, mayahost::statusWithText(MS::kFailure, "(kFailure): No element at that position"));
         return MPlug();
     }
     return elementByLogicalIndex(indices[index], status);
 }
 
 unsigned int MPlug::numElements(MStatus* status) const {
-    report(status, isArray() ? MStatus() : MStatus(MS::kFailure, "(kFailure): The plug is not an array"));
+    report(status, isArray() ? MStatus() : mayahost::statusWithText(MS::kFailure, "(kFailure): The plug is not an array"));
     return static_cast<unsigned>(existingIndices(node_, path_).size());
 }
 
@@ -174,13 +175,13 @@ unsigned int MPlug::evaluateNumElements(MStatus* status) const {
 int MPlug::getExistingArrayAttributeIndices(MIntArray& indices, MStatus* status) const {
     indices.clear();
     for (unsigned i : existingIndices(node_, path_)) indices.append(int(i));
-    report(status, isArray() ? MStatus() : MStatus(MS::kFailure, "(kFailure): The plug is not an array"));
+    report(status, isArray() ? MStatus() : mayahost::statusWithText(MS::kFailure, "(kFailure): The plug is not an array"));
     return int(indices.length());
 }
 
 MPlug MPlug::array(MStatus* status) const {
     if (!isElement()) {
-        report(status, MStatus(MS::kFailure, "(kFailure): The plug is not an array element"));
+        report(status, mayahost::statusWithText(MS::kFailure, "(kFailure): The plug is not an array element"));
         return MPlug();
     }
     MPlug whole = *this;
@@ -191,7 +192,7 @@ MPlug MPlug::array(MStatus* status) const {
 
 MPlug MPlug::parent(MStatus* status) const {
     if (!isChild()) {
-        report(status, MStatus(MS::kFailure, "(kFailure): The plug is not a child"));
+        report(status, mayahost::statusWithText(MS::kFailure, "(kFailure): The plug is not a child"));
         return MPlug();
     }
     MPlug up = *this;
@@ -207,7 +208,7 @@ unsigned int MPlug::numChildren(MStatus* status) const {
 
 MPlug MPlug::child(unsigned int index, MStatus* status) const {
     if (path_.empty() || index >= path_.back().attribute->children.size()) {
-        report(status, MStatus(MS::kFailure, "(kFailure): No child of that index"));
+        report(status, mayahost::statusWithText(MS::kFailure, "(kFailure): No child of that index"));
         return MPlug();
     }
     MPlug down = *this;
@@ -221,7 +222,7 @@ MPlug MPlug::child(const MObject& attribute, MStatus* status) const {
     if (!path_.empty() && a)
         for (unsigned i = 0; i < path_.back().attribute->children.size(); ++i)
             if (path_.back().attribute->children[i].get() == a) return child(i, status);
-    report(status, MStatus(MS::kFailure, "(kFailure): Not a child of this plug"));
+    report(status, mayahost::statusWithText(MS::kFailure, "(kFailure): Not a child of this plug"));
     return MPlug();
 }
 
@@ -267,12 +268,6 @@ bool MPlug::connectedTo(MPlugArray& plugs, bool asDst, bool asSrc, MStatus* stat
     return plugs.length() > 0;
 }
 
-MPlug MPlug::source(MStatus* status) const {
-    MPlugArray plugs;
-    connectedTo(plugs, true, false, status);
-    return plugs.length() ? plugs[0] : MPlug();
-}
-
 // ---- values
 
 MStatus MPlug::readNumber(int, double& value) const {
@@ -292,15 +287,15 @@ MStatus MPlug::writeNumber(double value) {
     if (!resolve(node_, path_, plug)) return invalidPlug();
     const Attribute* a = plug.attribute();
     if (!isNumericKind(a) || a->componentCount() != 1) return wrongType(plug, "a number");
-    if (!std::isfinite(value)) return MStatus(MS::kInvalidParameter, "(kInvalidParameter): The value is not a finite number");
+    if (!std::isfinite(value)) return mayahost::statusWithText(MS::kInvalidParameter, "(kInvalidParameter): The value is not a finite number");
     value = a->clamp(0, value);
     return Scene::current().setValue(*plug.node, path_, [value](Slot& slot, int component) {
         slot.number[std::max(component, 0)] = value;
     });
 }
 
-MStatus MPlug::getValue(bool& value) const { return readWhole(*this, value); }
-MStatus MPlug::getValue(char& value) const {
+MStatus MPlug::getValue(bool& value, MDGContext&) const { return readWhole(*this, value); }
+MStatus MPlug::getValue(char& value, MDGContext&) const {
     // A byte plug holds 0 to 255, read as the char of the same bits, as its data handle reads it.
     const Attribute* a = path_.empty() ? nullptr : path_.back().attribute;
     if (!a || a->numericType != MFnNumericData::kByte) return readWhole(*this, value);
@@ -309,12 +304,12 @@ MStatus MPlug::getValue(char& value) const {
     value = static_cast<char>(byte);
     return status;
 }
-MStatus MPlug::getValue(short& value) const { return readWhole(*this, value); }
-MStatus MPlug::getValue(int& value) const { return readWhole(*this, value); }
-MStatus MPlug::getValue(float& value) const { double d = 0; MStatus s = readNumber(0, d); value = float(d); return s; }
-MStatus MPlug::getValue(double& value) const { return readNumber(0, value); }
+MStatus MPlug::getValue(short& value, MDGContext&) const { return readWhole(*this, value); }
+MStatus MPlug::getValue(int& value, MDGContext&) const { return readWhole(*this, value); }
+MStatus MPlug::getValue(float& value, MDGContext&) const { double d = 0; MStatus s = readNumber(0, d); value = float(d); return s; }
+MStatus MPlug::getValue(double& value, MDGContext&) const { return readNumber(0, value); }
 
-MStatus MPlug::getValue(MTime& value) const {
+MStatus MPlug::getValue(MTime& value, MDGContext&) const {
     double seconds = 0;
     MStatus s = readNumber(0, seconds);
     value = MTime(seconds, MTime::kSeconds);
@@ -322,25 +317,25 @@ MStatus MPlug::getValue(MTime& value) const {
     return s;
 }
 
-MStatus MPlug::getValue(MString& value) const {
+MStatus MPlug::getValue(MString& value, MDGContext&) const {
     MObject data;
     MStatus s = getValue(data);
-    auto text = std::dynamic_pointer_cast<mayahost::StringData>(data.host());
+    auto text = std::dynamic_pointer_cast<mayahost::StringData>(mayahost::hostObject(data));
     if (!text) {
         PlugRef plug;
         resolve(node_, path_, plug);
         return s ? wrongType(plug, "a string") : s;
     }
-    value = MString(text->value);
+    value = mayahost::mString(text->value);
     return s;
 }
 
-MStatus MPlug::getValue(MObject& value) const {
+MStatus MPlug::getValue(MObject& value, MDGContext&) const {
     PlugRef plug;
     if (!resolve(node_, path_, plug)) return invalidPlug();
     MStatus status = Scene::current().evaluate(*plug.node, path_);
     Slot* slot = Scene::current().slotFor(*plug.node, path_, nullptr);
-    value = slot ? MObject(slot->data) : MObject();
+    value = slot ? mayahost::objectFor(slot->data) : MObject();
     return status;
 }
 
@@ -366,21 +361,21 @@ MStatus MPlug::setValue(MObject& value) {
     PlugRef plug;
     if (!resolve(node_, path_, plug)) return invalidPlug();
     const Attribute* a = plug.attribute();
-    auto data = std::dynamic_pointer_cast<mayahost::Data>(value.host());
+    auto data = std::dynamic_pointer_cast<mayahost::Data>(mayahost::hostObject(value));
     if (a->kind != Attribute::Kind::Typed && a->kind != Attribute::Kind::Matrix) return wrongType(plug, "data");
     if (!value.isNull() && !data) return wrongType(plug, "that kind of object");
     if (a->kind == Attribute::Kind::Matrix && data && data->apiType() != MFn::kMatrixData) return wrongType(plug, "that kind of data");
     return Scene::current().setValue(*plug.node, path_, [&](Slot& slot, int) { slot.data = data; });
 }
 
-bool MPlug::asBool(MStatus* status) const { bool v = false; report(status, getValue(v)); return v; }
-short MPlug::asShort(MStatus* status) const { short v = 0; report(status, getValue(v)); return v; }
-int MPlug::asInt(MStatus* status) const { int v = 0; report(status, getValue(v)); return v; }
-float MPlug::asFloat(MStatus* status) const { float v = 0; report(status, getValue(v)); return v; }
-double MPlug::asDouble(MStatus* status) const { double v = 0; report(status, getValue(v)); return v; }
-MString MPlug::asString(MStatus* status) const { MString v; report(status, getValue(v)); return v; }
-MTime MPlug::asMTime(MStatus* status) const { MTime v; report(status, getValue(v)); return v; }
-MObject MPlug::asMObject(MStatus* status) const { MObject v; report(status, getValue(v)); return v; }
+bool MPlug::asBool(MDGContext&, MStatus* ReturnStatus) const { bool v = false; report(ReturnStatus, getValue(v)); return v; }
+short MPlug::asShort(MDGContext&, MStatus* ReturnStatus) const { short v = 0; report(ReturnStatus, getValue(v)); return v; }
+int MPlug::asInt(MDGContext&, MStatus* ReturnStatus) const { int v = 0; report(ReturnStatus, getValue(v)); return v; }
+float MPlug::asFloat(MDGContext&, MStatus* ReturnStatus) const { float v = 0; report(ReturnStatus, getValue(v)); return v; }
+double MPlug::asDouble(MDGContext&, MStatus* ReturnStatus) const { double v = 0; report(ReturnStatus, getValue(v)); return v; }
+MString MPlug::asString(MDGContext&, MStatus* ReturnStatus) const { MString v; report(ReturnStatus, getValue(v)); return v; }
+MTime MPlug::asMTime(MDGContext&, MStatus* ReturnStatus) const { MTime v; report(ReturnStatus, getValue(v)); return v; }
+MObject MPlug::asMObject(MDGContext&, MStatus* ReturnStatus) const { MObject v; report(ReturnStatus, getValue(v)); return v; }
 
 bool MPlug::operator==(const MObject& attribute) const {
     return !path_.empty() && path_.back().attribute == mayahost::attributeOf(attribute);
@@ -395,7 +390,7 @@ bool MPlug::operator==(const MPlug& other) const {
 
 unsigned mayahost::computeCount(const MPlug& plug) {
     PlugRef ref;
-    if (!resolve(plug.node(), plug.hostPath(), ref)) return 0;
+    if (!resolve(plug.node(), mayahost::plugPath(plug), ref)) return 0;
     auto found = ref.node->computeCalls.find(ref.attribute());
     return found == ref.node->computeCalls.end() ? 0 : found->second;
 }

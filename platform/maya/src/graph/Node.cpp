@@ -2,6 +2,8 @@
 
 #include <maya/MPxNode.h>
 
+#include "HostAccess.h"
+
 namespace mayahost {
 
 Node::~Node() { delete user; }
@@ -46,8 +48,10 @@ bool NodeType::hasAttribute(const Attribute* attribute) const {
 }
 
 Node* nodeOf(const MObject& object) {
-    Node* node = dynamic_cast<Node*>(object.host().get());
+    Node* node = dynamic_cast<Node*>(mayahost::hostObject(object).get());
     return node && node->alive ? node : nullptr;
 }
+
+Node* nodeOf(const MPxNode& user) { return HostAccess::node(user); }
 
 }  // namespace mayahost

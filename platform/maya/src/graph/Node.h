@@ -56,7 +56,7 @@ public:
 
     MFn::Type apiType() const override { return type->apiType; }
     bool hasFn(MFn::Type fn) const override;
-    MObject object() { return MObject(shared_from_this()); }
+    MObject object() { return mayahost::objectFor(shared_from_this()); }
 
     std::shared_ptr<NodeType> type;
     std::string name;
@@ -76,6 +76,8 @@ public:
 using NodePtr = std::shared_ptr<Node>;
 
 Node* nodeOf(const MObject& object);
+// The node a node class instance is the user part of; null until the node is made.
+Node* nodeOf(const MPxNode& user);
 
 // Fills a slot with an attribute's default value (recursively for compounds).
 void initializeSlot(const Attribute& attribute, Slot& slot);

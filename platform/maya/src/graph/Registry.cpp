@@ -1,3 +1,4 @@
+#include "data/HostText.h"
 #include "graph/Registry.h"
 
 #include <maya/MFnMatrixAttribute.h>
@@ -15,7 +16,7 @@ namespace mayahost {
 
 namespace {
 
-MStatus failure(const std::string& text) { return MStatus(MS::kFailure, text.c_str()); }
+MStatus failure(const std::string& text) { return mayahost::statusWithText(MS::kFailure, text.c_str()); }
 
 void addWithChildren(NodeType& type, Attribute* attribute) {
     type.allAttributes.push_back(attribute);
@@ -42,7 +43,7 @@ std::vector<AttributePtr> makeDagAttributes() {
     matrix.setArray(true);
     matrix.setWritable(false);
     matrix.setStorable(false);
-    return {std::dynamic_pointer_cast<Attribute>(visibility.host()), std::dynamic_pointer_cast<Attribute>(world.host())};
+    return {std::dynamic_pointer_cast<Attribute>(mayahost::hostObject(visibility)), std::dynamic_pointer_cast<Attribute>(mayahost::hostObject(world))};
 }
 
 }  // namespace
@@ -179,14 +180,14 @@ void MPxNode::postConstructor() {}
 
 MObject MPxNode::thisMObject() const { return node_ ? node_->object() : MObject(); }
 MTypeId MPxNode::typeId() const { return node_ ? node_->type->id : MTypeId(); }
-MString MPxNode::typeName() const { return node_ ? MString(node_->type->name) : MString(); }
-MString MPxNode::name() const { return node_ ? MString(node_->name) : MString(); }
+MString MPxNode::typeName() const { return node_ ? mayahost::mString(node_->type->name) : MString(); }
+MString MPxNode::name() const { return node_ ? mayahost::mString(node_->name) : MString(); }
 
 MStatus MPxNode::addAttribute(const MObject& attribute) {
-    auto a = std::dynamic_pointer_cast<mayahost::Attribute>(attribute.host());
+    auto a = std::dynamic_pointer_cast<mayahost::Attribute>(mayahost::hostObject(attribute));
     mayahost::NodeType* type = Registry::instance().initializing();
-    if (!a) return MStatus(MS::kInvalidParameter, "(kInvalidParameter): Not an attribute");
-    if (!type) return MStatus(MS::kFailure, "(kFailure): Attributes are added while a node type is being registered");
+    if (!a) return mayahost::statusWithText(MS::kInvalidParameter, "(kInvalidParameter): Not an attribute");
+    if (!type) return mayahost::statusWithText(MS::kFailure, "(kFailure): Attributes are added while a node type is being registered");
     return Registry::instance().addAttribute(*type, a);
 }
 
@@ -194,12 +195,12 @@ MStatus MPxNode::attributeAffects(const MObject& whenChanges, const MObject& isA
     mayahost::NodeType* type = Registry::instance().initializing();
     mayahost::Attribute* from = mayahost::attributeOf(whenChanges);
     mayahost::Attribute* to = mayahost::attributeOf(isAffected);
-    if (!type) return MStatus(MS::kFailure, "(kFailure): attributeAffects is called while a node type is being registered");
+    if (!type) return mayahost::statusWithText(MS::kFailure, "(kFailure): attributeAffects is called while a node type is being registered");
     auto known = [&](const mayahost::Attribute* a) {
         return a && std::find(type->allAttributes.begin(), type->allAttributes.end(), a) != type->allAttributes.end();
     };
     if (!known(from) || !known(to))
-        return MStatus(MS::kInvalidParameter, "(kInvalidParameter): attributeAffects needs attributes already added");
+        return mayahost::statusWithText(MS::kInvalidParameter, "(kInvalidParameter): attributeAffects needs attributes already added");
     auto& list = type->affects[from];
     if (std::find(list.begin(), list.end(), to) == list.end()) list.push_back(to);
     return MS::kSuccess;

@@ -1,4 +1,5 @@
 // The dependency graph: nodes, names, connections, dirty propagation and evaluation.
+#include "data/HostText.h"
 #include "graph/Scene.h"
 
 #include <maya/MDataBlock.h>
@@ -17,7 +18,7 @@ namespace mayahost {
 
 namespace {
 
-MStatus failure(const std::string& text) { return MStatus(MS::kFailure, text.c_str()); }
+MStatus failure(const std::string& text) { return mayahost::statusWithText(MS::kFailure, text.c_str()); }
 
 bool related(const Attribute* a, const Attribute* b) {
     return a == b || a->isAncestorOf(b) || b->isAncestorOf(a);
@@ -251,7 +252,7 @@ NodePtr Scene::createNode(const std::string& typeName, const std::string& name, 
         status = failure("The creator of " + typeName + " made no node");
         return nullptr;
     }
-    node->user->setHostNode(node.get());
+    HostAccess::setNode(*node->user, node.get());
     std::string requested = !name.empty() ? name : parent && type->isShape() ? parent->name + "Shape" : typeName + "#";
     node->name = uniqueName(requested);
     byName_[node->name] = node.get();
@@ -663,8 +664,8 @@ MStatus Scene::pullConnections(Node& node, const PlugPath& path, bool& connected
 // computed again on the next read.
 MStatus Scene::compute(Node& node, const PlugPath& path) {
     const Attribute* attribute = path.back().attribute;
-    MPlug plug(node.object(), path);
-    MDataBlock block(&node);
+    MPlug plug = plugFor(node.object(), path);
+    MDataBlock block = dataBlockOf(node);
     Slot before = node.slot(path[0].attribute);
     ++node.computeCalls[attribute];
     MStatus status = node.user ? node.user->compute(plug, block) : MStatus(MS::kUnknownParameter);

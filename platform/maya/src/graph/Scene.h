@@ -13,13 +13,25 @@
 #include <unordered_map>
 #include <vector>
 
+#include "HostAccess.h"
 #include "graph/Node.h"
 
 namespace mayahost {
 
-using PlugStep = MPlug::Step;
-using PlugPath = std::vector<MPlug::Step>;
+// One step of a plug's path: an attribute and, for an element, its logical index (else -1).
+using PlugStep = HostAccess::PlugStep;
+using PlugPath = std::vector<PlugStep>;
 
+// The plug of a node along a path, and a plug's path.
+inline MPlug plugFor(const MObject& node, PlugPath path) { return HostAccess::plug(node, std::move(path)); }
+inline const PlugPath& plugPath(const MPlug& plug) { return HostAccess::plugPath(plug); }
+
+// The data block through which the node's compute reads and writes its values.
+inline MDataBlock dataBlockOf(Node& node) { return HostAccess::dataBlock(&node); }
+// A handle on a stored value outside any compute; component picks one number of a compound.
+inline MDataHandle dataHandleOf(Slot& slot, const Attribute* attribute, int component = -1) {
+    return HostAccess::dataHandle(&slot, attribute, component);
+}
 
 // A plug as the graph sees it: a node and a path of attributes and element indices.
 struct PlugRef {

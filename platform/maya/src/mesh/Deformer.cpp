@@ -1,4 +1,5 @@
 // The deformer base and the iterator over a geometry's points it hands to deform.
+#include "data/HostText.h"
 #include "mesh/Deformer.h"
 
 #include <maya/MArrayDataBuilder.h>
@@ -45,7 +46,7 @@ const std::vector<AttributePtr>& deformerAttributes() {
         std::vector<AttributePtr> attributes;
         for (const MObject* a :
              {&MPxDeformerNode::input, &MPxDeformerNode::outputGeom, &MPxDeformerNode::envelope})
-            attributes.push_back(std::dynamic_pointer_cast<Attribute>(a->host()));
+            attributes.push_back(std::dynamic_pointer_cast<Attribute>(mayahost::hostObject(*a)));
         return attributes;
     }();
     return list;
@@ -103,7 +104,7 @@ MStatus MPxDeformerNode::compute(const MPlug& plug, MDataBlock& block) {
     for (unsigned k = 0; k < count; ++k, inputs.next()) {
         const unsigned index = inputs.elementIndex();
         auto source = std::dynamic_pointer_cast<mayahost::MeshData>(
-            inputs.inputValue().child(inputGeom).data().host());
+            mayahost::hostObject(inputs.inputValue().child(inputGeom).data()));
         if (!source) {
             builder.addElement(index).set(MObject());
             continue;
@@ -111,17 +112,17 @@ MStatus MPxDeformerNode::compute(const MPlug& plug, MDataBlock& block) {
         auto mesh = std::static_pointer_cast<mayahost::MeshData>(source->clone());
         MItGeometry iterator(mayahost::pointsOf(mesh->geometry));
         MStatus status = deform(block, iterator, MMatrix(), index);
-        if (status && !mayahost::setPointsOf(mesh->geometry, iterator.hostPoints())) {
+        if (status && !mayahost::setPointsOf(mesh->geometry, iterator.points_)) {
             const std::string message =
                 plug.name().asChar() + std::string(": the deformed points are not finite");
             MGlobal::displayError(message.c_str());
-            status = MStatus(MS::kFailure, message.c_str());
+            status = mayahost::statusWithText(MS::kFailure, message.c_str());
         }
         if (!status) {
             result = status;
             continue;
         }
-        builder.addElement(index).set(MObject(std::shared_ptr<mayahost::Data>(mesh)));
+        builder.addElement(index).set(mayahost::objectFor(std::shared_ptr<mayahost::Data>(mesh)));
     }
     if (!result) return result;
     outputs.set(builder);
@@ -179,7 +180,7 @@ MStatus MItGeometry::allPositions(MPointArray& points, MSpace::Space) const {
 
 MStatus MItGeometry::setAllPositions(const MPointArray& points, MSpace::Space) {
     if (points.length() != points_.length())
-        return MStatus(MS::kInvalidParameter,
+        return mayahost::statusWithText(MS::kInvalidParameter,
                        "(kInvalidParameter): The point count differs from the geometry's");
     points_ = points;
     return MS::kSuccess;

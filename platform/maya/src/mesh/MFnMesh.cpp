@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "data/HostText.h"
 #include "mesh/MeshData.h"
 
 using mayahost::ColorSet;
@@ -16,7 +17,7 @@ namespace {
 const char* const kFirstColorSet = "colorSet1";
 
 MStatus invalid(const std::string& text) {
-    return MStatus(MS::kInvalidParameter, MString("MFnMesh: " + text));
+    return mayahost::statusWithText(MS::kInvalidParameter, mayahost::mString("MFnMesh: " + text));
 }
 
 std::shared_ptr<MeshData> meshOf(const MObject& object, MStatus& status) {
@@ -73,7 +74,7 @@ bool faceVertexAt(const MeshGeometry& mesh, int polygonId, int vertexIndex, int&
 // The named set, or the current one when no name is given.
 template <class Mesh>
 auto uvSetOf(Mesh& mesh, const MString* name, MStatus& status) {
-    const std::string wanted = name ? name->str() : mesh.currentUVSet();
+    const std::string wanted = name ? mayahost::stdString(*name) : mesh.currentUVSet();
     auto* set = mesh.findUVSet(wanted);
     if (!set) status = invalid("there is no UV set '" + wanted + "'");
     return set;
@@ -81,7 +82,7 @@ auto uvSetOf(Mesh& mesh, const MString* name, MStatus& status) {
 
 template <class Mesh>
 auto colorSetOf(Mesh& mesh, const MString* name, MStatus& status) {
-    const std::string wanted = name ? name->str() : mesh.currentColorSet();
+    const std::string wanted = name ? mayahost::stdString(*name) : mesh.currentColorSet();
     auto* set = mesh.findColorSet(wanted);
     if (!set) {
         status = invalid(wanted.empty() ? std::string("the mesh has no colour set")
@@ -111,8 +112,8 @@ std::vector<int> toVector(const MIntArray& array) {
 
 MStatus addColorSet(MeshGeometry& mesh, const MString& name) {
     if (name.length() == 0) return invalid("a colour set needs a name");
-    if (!mesh.addColorSet(name.str())) {
-        return invalid("colour set '" + name.str() + "' already exists");
+    if (!mesh.addColorSet(mayahost::stdString(name))) {
+        return invalid("colour set '" + mayahost::stdString(name) + "' already exists");
     }
     return MS::kSuccess;
 }
@@ -120,11 +121,11 @@ MStatus addColorSet(MeshGeometry& mesh, const MString& name) {
 MStatus addUVSet(MeshGeometry& mesh, MString& name) {
     if (name.length() == 0) return invalid("a UV set needs a name");
     // A used name keeps its stem and takes the first free number: "map1" becomes "map2".
-    std::string unique = name.str();
+    std::string unique = mayahost::stdString(name);
     const std::string stem = unique.substr(0, unique.find_last_not_of("0123456789") + 1);
     for (int n = 1; mesh.findUVSet(unique); ++n) unique = stem + std::to_string(n);
     mesh.addUVSet(unique);
-    name = MString(unique);
+    name = mayahost::mString(unique);
     return MS::kSuccess;
 }
 
@@ -136,7 +137,7 @@ MFnMesh::MFnMesh(const MObject& object, MStatus* ReturnStatus) {
 }
 
 MStatus MFnMesh::setObject(const MObject& object) {
-    const auto& host = object.host();
+    const auto& host = mayahost::hostObject(object);
     if (!host || (host->apiType() != MFn::kMesh && host->apiType() != MFn::kMeshData)) {
         object_ = MObject();
         return invalid("the object is not a mesh node or mesh data");
@@ -156,9 +157,9 @@ MObject MFnMesh::createFrom(int numVertices, int numPolygons, const MFloatPointA
     std::shared_ptr<MeshData> data;
     if (parentOrOwner.isNull()) {
         data = std::make_shared<MeshData>();
-        parentOrOwner = MObject(data);
+        parentOrOwner = mayahost::objectFor(data);
     } else {
-        data = mayahost::hostCast<MeshData>(parentOrOwner.host());
+        data = mayahost::hostCast<MeshData>(mayahost::hostObject(parentOrOwner));
         if (!data) return fail(invalid("parentOrOwner must be mesh data or the null object"));
     }
     if (numVertices < 0 || static_cast<unsigned int>(numVertices) != vertexArray.length()) {
@@ -384,7 +385,7 @@ MStatus MFnMesh::updateSurface() {
 MStatus MFnMesh::getColorSetNames(MStringArray& setNames) const {
     return withMesh(object_, [&](const MeshGeometry& m) {
         setNames.clear();
-        for (const ColorSet& set : m.colorSets()) setNames.append(MString(set.name));
+        for (const ColorSet& set : m.colorSets()) setNames.append(mayahost::mString(set.name));
         return MStatus(MS::kSuccess);
     });
 }
@@ -406,8 +407,8 @@ MStatus MFnMesh::createColorSetDataMesh(const MString& colorSetName, bool clampe
 
 MStatus MFnMesh::setCurrentColorSetName(const MString& colorSet, MDGModifier*, MUintArray*) {
     return withMesh(object_, [&](MeshGeometry& m) {
-        if (!m.setCurrentColorSet(colorSet.str())) {
-            return invalid("there is no colour set '" + colorSet.str() + "'");
+        if (!m.setCurrentColorSet(mayahost::stdString(colorSet))) {
+            return invalid("there is no colour set '" + mayahost::stdString(colorSet) + "'");
         }
         return MStatus(MS::kSuccess);
     });
@@ -416,7 +417,7 @@ MStatus MFnMesh::setCurrentColorSetName(const MString& colorSet, MDGModifier*, M
 MString MFnMesh::currentColorSetName(int, MStatus* ReturnStatus) const {
     MString name;
     const MStatus status = withMesh(object_, [&](const MeshGeometry& m) {
-        name = MString(m.currentColorSet());
+        name = mayahost::mString(m.currentColorSet());
         return MStatus(MS::kSuccess);
     });
     if (ReturnStatus) *ReturnStatus = status;
@@ -477,7 +478,7 @@ MStatus MFnMesh::getVertexColors(MColorArray& colors, const MString* colorSet,
 MStatus MFnMesh::getUVSetNames(MStringArray& setNames) const {
     return withMesh(object_, [&](const MeshGeometry& m) {
         setNames.clear();
-        for (const UVSet& set : m.uvSets()) setNames.append(MString(set.name));
+        for (const UVSet& set : m.uvSets()) setNames.append(mayahost::mString(set.name));
         return MStatus(MS::kSuccess);
     });
 }
@@ -490,7 +491,7 @@ int MFnMesh::numUVSets(MStatus* ReturnStatus) const {
 MString MFnMesh::currentUVSetName(MStatus* ReturnStatus, int) const {
     MString name;
     const MStatus status = withMesh(object_, [&](const MeshGeometry& m) {
-        name = MString(m.currentUVSet());
+        name = mayahost::mString(m.currentUVSet());
         return MStatus(MS::kSuccess);
     });
     if (ReturnStatus) *ReturnStatus = status;
@@ -499,8 +500,8 @@ MString MFnMesh::currentUVSetName(MStatus* ReturnStatus, int) const {
 
 MStatus MFnMesh::setCurrentUVSetName(const MString& setName, MDGModifier*, MUintArray*) {
     return withMesh(object_, [&](MeshGeometry& m) {
-        if (!m.setCurrentUVSet(setName.str())) {
-            return invalid("there is no UV set '" + setName.str() + "'");
+        if (!m.setCurrentUVSet(mayahost::stdString(setName))) {
+            return invalid("there is no UV set '" + mayahost::stdString(setName) + "'");
         }
         return MStatus(MS::kSuccess);
     });

@@ -1,5 +1,6 @@
 #include <maya/MFnMeshData.h>
 
+#include "data/HostText.h"
 #include "mesh/MeshData.h"
 
 MFnMeshData::MFnMeshData(const MObject& object, MStatus* ReturnStatus) {
@@ -8,16 +9,16 @@ MFnMeshData::MFnMeshData(const MObject& object, MStatus* ReturnStatus) {
 }
 
 MStatus MFnMeshData::setObject(const MObject& object) {
-    if (!mayahost::hostCast<mayahost::MeshData>(object.host())) {
+    if (!mayahost::hostCast<mayahost::MeshData>(mayahost::hostObject(object))) {
         object_ = MObject();
-        return MStatus(MS::kInvalidParameter, "MFnMeshData: the object is not mesh data");
+        return mayahost::statusWithText(MS::kInvalidParameter, "MFnMeshData: the object is not mesh data");
     }
     object_ = object;
     return MS::kSuccess;
 }
 
 MObject MFnMeshData::create(MStatus* ReturnStatus) {
-    object_ = MObject(std::make_shared<mayahost::MeshData>());
+    object_ = mayahost::objectFor(std::make_shared<mayahost::MeshData>());
     if (ReturnStatus) *ReturnStatus = MS::kSuccess;
     return object_;
 }

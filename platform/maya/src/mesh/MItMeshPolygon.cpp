@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "data/HostText.h"
 #include "mesh/MeshData.h"
 
 using mayahost::MeshGeometry;
@@ -11,7 +12,7 @@ using mayahost::UVSet;
 namespace {
 
 MStatus invalid(const std::string& text) {
-    return MStatus(MS::kInvalidParameter, MString("MItMeshPolygon: " + text));
+    return mayahost::statusWithText(MS::kInvalidParameter, mayahost::mString("MItMeshPolygon: " + text));
 }
 
 void report(MStatus* ReturnStatus, const MStatus& status) {
@@ -124,7 +125,7 @@ bool MItMeshPolygon::hasUVs(MStatus* ReturnStatus) const {
         report(ReturnStatus, invalid("the object is not a mesh"));
         return false;
     }
-    return hasUVs(MString(mesh_->geometry.currentUVSet()), ReturnStatus);
+    return hasUVs(mayahost::mString(mesh_->geometry.currentUVSet()), ReturnStatus);
 }
 
 bool MItMeshPolygon::hasUVs(const MString& uvSet, MStatus* ReturnStatus) const {
@@ -141,7 +142,7 @@ bool MItMeshPolygon::hasUVs(const MString& uvSet, MStatus* ReturnStatus) const {
     return true;
 }
 
-MStatus MItMeshPolygon::getUV(int vertex, MFloat2& uvPoint, const MString* uvSet) const {
+MStatus MItMeshPolygon::getUV(int vertex, float2& uvPoint, const MString* uvSet) const {
     int index = 0;
     return getUVIndex(vertex, index, uvPoint[0], uvPoint[1], uvSet);
 }
@@ -157,14 +158,14 @@ MStatus MItMeshPolygon::getUVIndex(int vertex, int& index, float& u, float& v,
     const int position = faceVertex(vertex, status);
     if (position < 0) return status;
     const MeshGeometry& m = mesh_->geometry;
-    const std::string name = uvSet ? uvSet->str() : m.currentUVSet();
+    const std::string name = uvSet ? mayahost::stdString(*uvSet) : m.currentUVSet();
     const UVSet* set = m.findUVSet(name);
     if (!set) return invalid("there is no UV set '" + name + "'");
     const int id = set->uvIds[position];
     if (!set->uvAt(id, u, v)) {
-        return MStatus(MS::kFailure,
-                       MString("MItMeshPolygon: vertex " + std::to_string(vertex) + " of polygon " +
-                               std::to_string(index_) + " has no UV in set '" + name + "'"));
+        return mayahost::statusWithText(MS::kFailure, "MItMeshPolygon: vertex " + std::to_string(vertex) +
+                                                          " of polygon " + std::to_string(index_) +
+                                                          " has no UV in set '" + name + "'");
     }
     index = id;
     return status;

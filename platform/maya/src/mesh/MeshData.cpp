@@ -5,7 +5,7 @@ namespace mayahost {
 std::shared_ptr<Data> MeshData::clone() const { return std::make_shared<MeshData>(geometry); }
 
 std::shared_ptr<MeshData> resolveMeshData(const MObject& object) {
-    const std::shared_ptr<HostObject>& host = object.host();
+    const std::shared_ptr<HostObject>& host = mayahost::hostObject(object);
     if (!host) return nullptr;
     switch (host->apiType()) {
         case MFn::kMeshData:

@@ -1,4 +1,7 @@
 // Loading plug-in libraries, and what they register through MFnPlugin.
+// The host defines no version string: the one the loader finds must be the plug-in's own.
+#define MNoVersionString
+#include "data/HostText.h"
 #include "plugins/Plugins.h"
 
 #include <dlfcn.h>
@@ -30,7 +33,7 @@ std::vector<std::shared_ptr<PluginRecord>>& plugins() {
 
 MStatus failure(const std::string& text) {
     MGlobal::displayError(MString(text.c_str()));
-    return MStatus(MS::kFailure, text.c_str());
+    return mayahost::statusWithText(MS::kFailure, text.c_str());
 }
 
 std::string pluginName(const std::string& path) { return fs::path(path).stem().string(); }
@@ -119,7 +122,7 @@ MStatus loadPlugin(const std::string& nameOrPath) {
         plugins().push_back(record);
     }
     auto initialize = reinterpret_cast<EntryPoint>(dlsym(record->library, "initializePlugin"));
-    MStatus status = initialize(MObject(record));
+    MStatus status = initialize(mayahost::objectFor(record));
     if (!status) {
         // Take back what the plug-in registered before it failed, so that a later load starts clean.
         for (NodeType* type : Registry::instance().typesOf(record.get()))
@@ -147,7 +150,7 @@ MStatus unloadPlugin(const std::string& nameOrPath) {
         return failure("unloadPlugin: Plug-in \"" + record->name + "\" is in use by " + std::to_string(inUse) +
                        " node(s); delete them first");
     auto uninitialize = reinterpret_cast<EntryPoint>(dlsym(record->library, "uninitializePlugin"));
-    MStatus status = uninitialize(MObject(record));
+    MStatus status = uninitialize(mayahost::objectFor(record));
     record->loaded = false;
     if (!status) return failure("unloadPlugin: uninitializePlugin function failed (" + record->name + ")");
     // Code still reachable from a registered type or command keeps the library open.
@@ -167,9 +170,9 @@ using mayahost::PluginRecord;
 
 namespace {
 
-PluginRecord* recordOf(const MObject& object) { return dynamic_cast<PluginRecord*>(object.host().get()); }
+PluginRecord* recordOf(const MObject& object) { return dynamic_cast<PluginRecord*>(mayahost::hostObject(object).get()); }
 
-MStatus noPlugin() { return MStatus(MS::kInvalidParameter, "(kInvalidParameter): The object is not a plug-in"); }
+MStatus noPlugin() { return mayahost::statusWithText(MS::kInvalidParameter, "(kInvalidParameter): The object is not a plug-in"); }
 
 mayahost::NodeKind kindOf(MPxNode::Type type, MFn::Type& apiType) {
     switch (type) {
@@ -194,34 +197,34 @@ MFnPlugin::MFnPlugin(MObject& object, const char* vendor, const char* version, c
 
 MString MFnPlugin::vendor(MStatus* status) const {
     if (status) *status = recordOf(object_) ? MStatus() : noPlugin();
-    return recordOf(object_) ? MString(recordOf(object_)->vendor) : MString();
+    return recordOf(object_) ? mayahost::mString(recordOf(object_)->vendor) : MString();
 }
 
 MString MFnPlugin::version(MStatus* status) const {
     if (status) *status = recordOf(object_) ? MStatus() : noPlugin();
-    return recordOf(object_) ? MString(recordOf(object_)->version) : MString();
+    return recordOf(object_) ? mayahost::mString(recordOf(object_)->version) : MString();
 }
 
 MString MFnPlugin::name(MStatus* status) const {
     if (status) *status = recordOf(object_) ? MStatus() : noPlugin();
-    return recordOf(object_) ? MString(recordOf(object_)->name) : MString();
+    return recordOf(object_) ? mayahost::mString(recordOf(object_)->name) : MString();
 }
 
 MString MFnPlugin::loadPath(MStatus* status) const {
     if (status) *status = recordOf(object_) ? MStatus() : noPlugin();
-    return recordOf(object_) ? MString(std::filesystem::path(recordOf(object_)->path).parent_path().string()) : MString();
+    return recordOf(object_) ? mayahost::mString(std::filesystem::path(recordOf(object_)->path).parent_path().string()) : MString();
 }
 
 MString MFnPlugin::apiVersion(MStatus* status) const {
     if (status) *status = recordOf(object_) ? MStatus() : noPlugin();
-    return recordOf(object_) ? MString(recordOf(object_)->apiVersion) : MString();
+    return recordOf(object_) ? mayahost::mString(recordOf(object_)->apiVersion) : MString();
 }
 
 MStatus MFnPlugin::registerNode(const MString& typeName, const MTypeId& typeId, MCreatorFunction creatorFunction,
                                 MInitializeFunction initFunction, MPxNode::Type type, const MString*) {
     PluginRecord* record = recordOf(object_);
     if (!record) return noPlugin();
-    if (!creatorFunction) return MStatus(MS::kInvalidParameter, "(kInvalidParameter): A node type needs a creator");
+    if (!creatorFunction) return mayahost::statusWithText(MS::kInvalidParameter, "(kInvalidParameter): A node type needs a creator");
     auto nodeType = std::make_shared<mayahost::NodeType>();
     nodeType->name = typeName.asChar();
     nodeType->id = typeId;
@@ -240,9 +243,9 @@ MStatus MFnPlugin::deregisterNode(const MTypeId& typeId) {
     if (!record) return noPlugin();
     mayahost::NodeType* type = mayahost::Registry::instance().findType(typeId.id());
     if (!type || type->plugin != record)
-        return MStatus(MS::kInvalidParameter, "(kInvalidParameter): The plug-in registered no node type of that id");
+        return mayahost::statusWithText(MS::kInvalidParameter, "(kInvalidParameter): The plug-in registered no node type of that id");
     if (!mayahost::Scene::current().nodesOfType(type).empty())
-        return MStatus(MS::kFailure, "(kFailure): Nodes of the type still exist");
+        return mayahost::statusWithText(MS::kFailure, "(kFailure): Nodes of the type still exist");
     return mayahost::Registry::instance().deregisterType(*type);
 }
 
@@ -261,7 +264,7 @@ MStatus MFnPlugin::deregisterCommand(const MString& commandName) {
     auto& commands = record->commands;
     auto it = std::find(commands.begin(), commands.end(), std::string(commandName.asChar()));
     if (it == commands.end())
-        return MStatus(MS::kInvalidParameter, "(kInvalidParameter): The plug-in registered no command of that name");
+        return mayahost::statusWithText(MS::kInvalidParameter, "(kInvalidParameter): The plug-in registered no command of that name");
     MStatus status = mayahost::deregisterPluginCommand(commandName.asChar());
     if (status) commands.erase(it);
     return status;

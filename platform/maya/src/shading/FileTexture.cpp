@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 
+#include "data/HostText.h"
 #include "shading/TextureRegistration.h"
 #include "viewport/PngFile.h"
 
@@ -121,7 +122,7 @@ protected:
             const std::string message =
                 inputs.node().name + ".fileTextureName: " + (image ? "the image is empty" : error);
             MGlobal::displayError(message.c_str());
-            return MStatus(MS::kFailure, message.c_str());
+            return mayahost::statusWithText(MS::kFailure, message.c_str());
         }
         for (size_t i = 0; i < batch.count; ++i)
             sampleBilinear(*image, batch.u[i], batch.v[i], rgb + i * 3, alpha + i);

@@ -1,6 +1,7 @@
 // Shading-network sampling: the network behind a texture output, shaded for a whole batch.
 #include <maya/MRenderUtil.h>
 
+#include "data/HostText.h"
 #include "graph/Scene.h"
 #include "shading/Texture2d.h"
 
@@ -9,7 +10,7 @@ using namespace mayahost;
 namespace {
 
 MStatus invalid(const std::string& text) {
-    return MStatus(MS::kInvalidParameter,
+    return mayahost::statusWithText(MS::kInvalidParameter,
                    ("(kInvalidParameter): sampleShadingNetwork: " + text).c_str());
 }
 

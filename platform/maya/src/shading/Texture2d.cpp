@@ -1,3 +1,4 @@
+#include "data/HostText.h"
 #include "shading/Texture2d.h"
 
 #include <maya/MDataBlock.h>
@@ -104,11 +105,11 @@ MStatus Texture2dNode::compute(const MPlug& plug, MDataBlock& block) {
     if (top != outColor && top != outAlpha) return MS::kUnknownParameter;
     MDataHandle uv = block.inputValue(uvCoord);
     const float u = uv.asFloat2()[0], v = uv.asFloat2()[1];
-    TextureInputs inputs(*hostNode(), nullptr);
+    TextureInputs inputs(*nodeOf(*this), nullptr);
     ShadedSamples shaded;
     MStatus status = shadeBatch(inputs, UvBatch{&u, &v, 1}, shaded);
     if (!status) return status;
-    block.outputValue(outColor).set(shaded.rgb[0], shaded.rgb[1], shaded.rgb[2]);
+    block.outputValue(outColor).set3Float(shaded.rgb[0], shaded.rgb[1], shaded.rgb[2]);
     block.outputValue(outAlpha).set(shaded.alpha[0]);
     block.setClean(outColor);
     block.setClean(outAlpha);
@@ -198,10 +199,10 @@ MStatus NetworkSampler::shaded(Node& node, const ShadedSamples*& out) {
     }
     Texture2dNode* texture = textureOf(node);
     if (!texture)
-        return MStatus(MS::kInvalidParameter,
+        return mayahost::statusWithText(MS::kInvalidParameter,
                        ("(kInvalidParameter): " + node.name + " is not a texture").c_str());
     if (!active_.insert(&node).second)
-        return MStatus(MS::kFailure,
+        return mayahost::statusWithText(MS::kFailure,
                        ("(kFailure): the shading network leads back into " + node.name).c_str());
     TextureInputs inputs(node, this);
     ShadedSamples shaded;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <string>
 
+#include "data/HostText.h"
 #include "graph/Dag.h"
 #include "graph/Scene.h"
 #include "viewport/Camera.h"
@@ -23,7 +24,7 @@ void report(MStatus* status, const MStatus& value) {
     if (status) *status = value;
 }
 
-MStatus notDrawing() { return MStatus(MS::kFailure, "(kFailure): The view is not drawing"); }
+MStatus notDrawing() { return mayahost::statusWithText(MS::kFailure, "(kFailure): The view is not drawing"); }
 
 // The window position of a point under the current matrices; false when it lies behind the
 // eye (or on its plane).
@@ -105,13 +106,13 @@ MStatus M3dView::endGL() { return Viewport::instance().endGL(); }
 
 MStatus M3dView::getCamera(MDagPath& camera) {
     mayahost::Node* shape = Viewport::instance().camera();
-    if (!shape) return MStatus(MS::kFailure, "(kFailure): The view has no camera");
+    if (!shape) return mayahost::statusWithText(MS::kFailure, "(kFailure): The view has no camera");
     return MDagPath::getAPathTo(shape->object(), camera);
 }
 
 MStatus M3dView::setCamera(const MDagPath& camera) {
     mayahost::Node* node = mayahost::nodeOf(camera.node());
-    if (!node) return MStatus(MS::kInvalidParameter, "(kInvalidParameter): The path names no node");
+    if (!node) return mayahost::statusWithText(MS::kInvalidParameter, "(kInvalidParameter): The path names no node");
     return Viewport::instance().setCamera(*node);
 }
 
@@ -123,7 +124,7 @@ MStatus M3dView::drawText(const MString& text, const MPoint position, TextPositi
     mayahost::TextImage image;
     std::string error;
     if (!mayahost::rasterizeText(text.asChar(), image, error))
-        return MStatus(MS::kFailure, ("(kFailure): " + error).c_str());
+        return mayahost::statusWithText(MS::kFailure, ("(kFailure): " + error).c_str());
     long penX = std::lround(std::floor(x)), penY = std::lround(std::floor(y));
     if (textPosition == kCenter) penX -= image.advance / 2;
     if (textPosition == kRight) penX -= image.advance;
@@ -151,7 +152,7 @@ bool M3dView::worldToView(const MPoint& worldPoint, short& x_pos, short& y_pos,
         !mayahost::cameraProjection(*camera, view.width(), view.height(), projection, error) ||
         !mayahost::cameraView(*camera, cameraView, error)) {
         report(status,
-               MStatus(MS::kFailure,
+               mayahost::statusWithText(MS::kFailure,
                        ("(kFailure): " + (camera ? error : "The view has no camera")).c_str()));
         return false;
     }

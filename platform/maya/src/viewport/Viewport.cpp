@@ -1,3 +1,4 @@
+#include "data/HostText.h"
 #include "viewport/Viewport.h"
 
 #include <GL/osmesa.h>
@@ -145,21 +146,21 @@ Node* Viewport::camera() const {
 MStatus Viewport::setCamera(Node& node) {
     Node* shape = cameraShapeOf(node);
     if (!shape || !node.alive)
-        return MStatus(MS::kInvalidParameter,
+        return mayahost::statusWithText(MS::kInvalidParameter,
                        ("(kInvalidParameter): " + node.name + " is not a camera").c_str());
     camera_ = shape->shared_from_this();
     return MS::kSuccess;
 }
 
 MStatus Viewport::beginGL() {
-    if (!drawing_) return MStatus(MS::kFailure, "(kFailure): The view is not drawing");
+    if (!drawing_) return mayahost::statusWithText(MS::kFailure, "(kFailure): The view is not drawing");
     ++glDepth_;
     return MS::kSuccess;
 }
 
 MStatus Viewport::endGL() {
     if (!drawing_ || glDepth_ == 0)
-        return MStatus(MS::kFailure, "(kFailure): endGL without beginGL");
+        return mayahost::statusWithText(MS::kFailure, "(kFailure): endGL without beginGL");
     --glDepth_;
     return MS::kSuccess;
 }
@@ -169,7 +170,7 @@ MStatus Viewport::render(int width, int height, Node* camera, RgbaImage& image,
     image = RgbaImage();
     auto fail = [&](const std::string& why) {
         error = why;
-        return MStatus(MS::kFailure, why.c_str());
+        return mayahost::statusWithText(MS::kFailure, why.c_str());
     };
     if (drawing_) return fail("the view is already drawing");
     if (width < 1 || height < 1 || width > kMaxSize || height > kMaxSize)

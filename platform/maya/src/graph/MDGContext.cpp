@@ -1,0 +1,8 @@
+#include <maya/MDGContext.h>
+
+MDGContext MDGContext::fsNormal;
+
+bool MDGContext::isNormal(MStatus* ReturnStatus) const {
+    if (ReturnStatus) *ReturnStatus = MS::kSuccess;
+    return true;
+}
