@@ -36,21 +36,11 @@ public:
     int& asLong() const { return asInt(); }
     float& asFloat() const;
     double& asDouble() const;
-#ifdef MAYAHOST_DEVICE_SOURCE
-    // Transitional: a device source not yet split from its node has CUDA's vector types under
-    // the short names, and reaches the same arrays by the M-prefixed ones.
-    MDouble2& asDouble2() const;
-    MDouble3& asDouble3() const;
-    MFloat2& asFloat2() const;
-    MFloat3& asFloat3() const;
-    MInt3& asInt3() const;
-#else
     double2& asDouble2() const;
     double3& asDouble3() const;
     float2& asFloat2() const;
     float3& asFloat3() const;
     int3& asInt3() const;
-#endif
     MVector& asVector() const;
     MFloatVector& asFloatVector() const;
     MTime asTime() const;

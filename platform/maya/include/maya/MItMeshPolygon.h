@@ -43,12 +43,7 @@ public:
     // True when every vertex of the face has a UV in the current (or named) set.
     bool hasUVs(MStatus* ReturnStatus = NULL) const;
     bool hasUVs(const MString& uvSet, MStatus* ReturnStatus = NULL) const;
-#ifdef MAYAHOST_DEVICE_SOURCE
-    // Transitional: see MDataHandle::asFloat2.
-    MStatus getUV(int vertex, MFloat2& uvPoint, const MString* uvSet = NULL) const;
-#else
     MStatus getUV(int vertex, float2& uvPoint, const MString* uvSet = NULL) const;
-#endif
     MStatus getUVIndex(int vertex, int& index, const MString* uvSet = NULL) const;
     MStatus getUVIndex(int vertex, int& index, float& u, float& v,
                        const MString* uvSet = NULL) const;

@@ -39,8 +39,3 @@ typedef float float4[4];
 typedef double double2[2];
 typedef double double3[3];
 typedef double double4[4];
-typedef float2 MFloat2;
-typedef float3 MFloat3;
-typedef double2 MDouble2;
-typedef double3 MDouble3;
-typedef int3 MInt3;
