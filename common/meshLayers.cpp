@@ -8,6 +8,11 @@
 #include "common/pointSetInput.h"
 #include "common/statusCheck.h"
 
+LayerTables MeshLayers::takeTables() {
+    return {layers.count, layers.vertexCount, std::move(layers.colors), std::move(triangles.corners),
+            std::move(triangles.triID), std::move(triangles.uv)};
+}
+
 MStatus readMeshLayers(MDataBlock& block, const MObject& node, PointSetInput& input, unsigned int n,
                        const MeshLayerRules& rules, const std::function<MStatus(unsigned int)>& readSettings,
                        DeviceMemoryTally& memory, MeshLayers& read, const std::function<MStatus()>& beforeColors) {

@@ -13,6 +13,7 @@
 #include "common/vertexColorLayers.h"
 
 #include "common/deviceMemory.h"
+#include "common/layerTables.h"
 class PointSetInput;
 
 // How one node reads its layers.
@@ -36,6 +37,10 @@ struct MeshLayers {
     bool hasMesh = false;
     VertexColorLayers layers;
     PointTriangles triangles;
+
+    // The layers and the point triangles as the device side takes them over: the tables move
+    // out of this object.
+    LayerTables takeTables();
 };
 
 // Reads the layers of the node's mesh for its n points: the mesh (without one, no layers, or the

@@ -111,8 +111,7 @@ MStatus zuPointsObjectId::computeIds(const MPlug& plug, MDataBlock& block) {
         return readLayerIds(block, nodeName, count, inputs.layerIds);
     }, memory, mesh);
     if (!status) return status;
-    VertexColorLayers& layers = mesh.layers;
-    PointTriangles& triangles = mesh.triangles;
+    const VertexColorLayers& layers = mesh.layers;
     if (!readPerPointColor(block, thisMObject(), inColor, n, inputs.hasColor, inputs.color)) return MS::kFailure;
     MDataHandle colorIdsHandle = block.inputValue(inColorIds);
     const int* colorIdsView = colorIdsHandle.asInt3();  // valid while the handle lives
@@ -125,8 +124,7 @@ MStatus zuPointsObjectId::computeIds(const MPlug& plug, MDataBlock& block) {
         return MS::kFailure;
 
     inputs.baseId = static_cast<unsigned int>(base);
-    inputs.layers = {layers.count, layers.vertexCount, std::move(layers.colors), std::move(triangles.corners),
-                     std::move(triangles.triID), std::move(triangles.uv)};
+    inputs.layers = mesh.takeTables();
     for (int k = 0; k < 3; ++k) inputs.colorIds[k] = static_cast<unsigned int>(colorIds[k]);
     inputs.seed = static_cast<unsigned int>(seedValue);
     ObjectIndexTable ids;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/deviceResult.h"
-#include "pointSuite/attributes/layerTables.h"
+#include "common/layerTables.h"
 
 // What the indices of the points are picked from.
 struct ObjectIdInputs {

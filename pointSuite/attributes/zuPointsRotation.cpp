@@ -138,15 +138,10 @@ DirectionInputs directionInputs(bool hasColor, std::vector<float>& color, MeshLa
     DirectionInputs inputs;
     inputs.hasColor = hasColor;
     inputs.color = std::move(color);
-    inputs.layerCount = mesh.layers.count;
-    inputs.vertexCount = mesh.layers.vertexCount;
+    inputs.layers = mesh.takeTables();
     inputs.activeLayer = activeLayer;
-    inputs.layerColors = std::move(mesh.layers.colors);
     inputs.weights = std::move(layerSettings.weights);
     inputs.types = std::move(layerSettings.types);
-    inputs.corners = std::move(mesh.triangles.corners);
-    inputs.triID = std::move(mesh.triangles.triID);
-    inputs.uv = std::move(mesh.triangles.uv);
     inputs.meshPoints = std::move(meshPoints);
     inputs.randomCount = randomCount;
     return inputs;

@@ -147,13 +147,14 @@ bool RotationTables::computeFrames(const RotationSettings& settings, DirectionIn
     results[intersection] = DeviceTable<float>(settings.localAim ? 3ull * n : 0);
     results[distanceToEdge] = DeviceTable<float>(settings.localAim ? 3ull * n : 0);
     t.color = DeviceTable<float>(std::move(inputs.color));
-    t.uvs = DeviceTable<float>(std::move(inputs.uv));
-    t.triID = DeviceTable<unsigned int>(std::move(inputs.triID));
+    LayerTables& layers = inputs.layers;
+    t.uvs = DeviceTable<float>(std::move(layers.uv));
+    t.triID = DeviceTable<unsigned int>(std::move(layers.triID));
     t.visible.assign(n, true);
-    upload(inputs.layerColors, t.colors);
+    upload(layers.colors, t.colors);
     upload(inputs.weights, t.weights);
     upload(inputs.types, t.types);
-    upload(inputs.corners, t.corners);
+    upload(layers.corners, t.corners);
     upload(inputs.meshPoints, t.points);
     const unsigned int randomCount = inputs.randomCount;
     if (settings.isRandom) {
@@ -162,8 +163,8 @@ bool RotationTables::computeFrames(const RotationSettings& settings, DirectionIn
     }
     launchOneDimensional(computeDirectionVector, n, t.position.get(), t.triID.get(), t.normal.get(), settings.target[0],
                          settings.target[1], settings.target[2], inputs.hasColor, settings.addMode,
-                         settings.inColorFactor, t.color.get(), inputs.layerCount, devicePointer(t.colors),
-                         devicePointer(t.weights), devicePointer(t.types), inputs.activeLayer, inputs.vertexCount,
+                         settings.inColorFactor, t.color.get(), layers.count, devicePointer(t.colors),
+                         devicePointer(t.weights), devicePointer(t.types), inputs.activeLayer, layers.vertexCount,
                          devicePointer(t.corners), t.uvs.get(), settings.offset[0], settings.offset[1],
                          settings.offset[2], settings.isRandom, devicePointer(t.randomData), devicePointer(t.randoms),
                          randomCount, t.hasHistoryColors, results[rotationRGB].get(), results[aimDirection].get(),

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/deviceResult.h"
+#include "common/layerTables.h"
 
 // The settings compute reads besides the arrays, checked and clamped.
 struct RotationSettings {
@@ -24,15 +25,10 @@ struct RotationSettings {
 struct DirectionInputs {
     bool hasColor = false;
     std::vector<float> color;           // inColor: x, y, z per point
-    unsigned short layerCount = 0;      // the vertex-colour layers (common/vertexColorLayers.h)
-    unsigned int vertexCount = 0;
+    LayerTables layers;                 // the vertex-colour layers and the points' triangles
     short activeLayer = -1;             // the one layer applied, or -1 for every layer
-    std::vector<float> layerColors;     // RGBA per vertex per layer
     std::vector<float> weights;         // per layer
     std::vector<short> types;           // per layer
-    std::vector<unsigned int> corners;  // the mesh's triangle corner list
-    std::vector<unsigned int> triID;    // each point's triangle
-    std::vector<float> uv;              // each point's (u, v)
     std::vector<float> meshPoints;      // x, y, z per vertex, for the edge measures
     unsigned int randomCount = 0;       // the numbers of the random table, with settings.isRandom
 };

@@ -96,8 +96,6 @@ MStatus zuPointsScale::computeScales(const MPlug& plug, MDataBlock& block) {
                                  &vertexColorFactor, count, layerSettings);
     }, memory, mesh);
     if (!status) return status;
-    VertexColorLayers& layers = mesh.layers;
-    PointTriangles& triangles = mesh.triangles;
     // The colours, the output with its transfer down, and the random table.
     inputs.randomCount = settings.isRandom() ? kRandomTableSize : 0;
     const unsigned long long bytes = (inputs.hasColor ? 12ull * n : 0) + 12ull * n +
@@ -111,8 +109,7 @@ MStatus zuPointsScale::computeScales(const MPlug& plug, MDataBlock& block) {
     double* scale = nullptr;
     status = vectorArrayStorage(output, "scale", n, scale);
     if (!status) return status;
-    inputs.layers = {layers.count, layers.vertexCount, std::move(layers.colors), std::move(triangles.corners),
-                     std::move(triangles.triID), std::move(triangles.uv)};
+    inputs.layers = mesh.takeTables();
     inputs.layerTypes = std::move(layerSettings.types);
     inputs.layerWeights = std::move(layerSettings.weights);
     inputs.layerFactors = std::move(layerSettings.factors);

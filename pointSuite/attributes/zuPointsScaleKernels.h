@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "common/deviceResult.h"
-#include "pointSuite/attributes/layerTables.h"
+#include "common/layerTables.h"
 
 // The node's settings as the scale kernel takes them.
 struct ScaleSettings {

@@ -1,6 +1,6 @@
 #pragma once
 // The vertex-colour layers of a node's mesh and where each of its points lies on the mesh, as
-// the layer kernels read them: plain tables that the compute fills from what it read and the
+// the layer kernels read them: plain tables that the compute takes from what it read and the
 // device side takes over. Without layers every table is empty.
 #include <vector>
 
