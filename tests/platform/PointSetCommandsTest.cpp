@@ -1,14 +1,16 @@
 // pointSetStats: the count and the smallest distance of a point set, printed and answered;
-// importPoints: files whose header gives one array twice.
+// importPoints: files whose header gives one array twice, and -rename calls it refuses.
 #include <gtest/gtest.h>
 #include <maya/MDoubleArray.h>
 #include <maya/MGlobal.h>
+#include <maya/MStringArray.h>
 #include <mayahost/Messages.h>
 #include <mayahost/Plugins.h>
 
 #include <cmath>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "graph/Scene.h"
 #include "plugins/Plugins.h"
@@ -107,6 +109,52 @@ TEST(ImportPoints, AHeaderThatGivesAnArrayTwiceIsRefusedWithItsLine) {
         EXPECT_TRUE(mayahost::hasMessage(mayahost::Message::kError,
                                          "importPoints: " + path + ": header line " + c.refused))
             << c.refused;
+    }
+    sceneTesting::resetScene();
+}
+
+// The arrays a point-set plug holds, as getAttr answers them ("name (kind, count)").
+std::vector<std::string> arraysOf(const std::string& plug) {
+    MStringArray arrays;
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(MGlobal::executeCommand(("getAttr " + plug).c_str(), arrays)) << plug;
+    testing::internal::GetCapturedStdout();
+    std::vector<std::string> names;
+    for (unsigned int i = 0; i < arrays.length(); ++i) names.push_back(arrays[i].asChar());
+    return names;
+}
+
+// A -rename the file could not carry back is refused, naming the flag, and the plug keeps the
+// point set it held.
+TEST(ImportPoints, ARefusedRenameSetsNothing) {
+    sceneTesting::resetScene();
+    ASSERT_TRUE(MGlobal::executeCommand("createNode particle -n p"));
+    sceneTesting::ScratchDir dir;
+    const std::string path = dir / "points.ply";
+    std::ofstream(path, std::ios::binary)
+        << "ply\nformat binary_little_endian 1.0\nelement vertex 1\nproperty float x\n"
+           "property float y\nproperty float z\nproperty int id\nend_header\n"
+        << std::string(16, '\0');
+    const std::string import = "importPoints \"" + path + "\" p.newParticles[0] ";
+    ASSERT_TRUE(MGlobal::executeCommand((import + "-rename id ident").c_str()));
+    const std::vector<std::string> held = arraysOf("p.newParticles[0]");
+    ASSERT_EQ(held, (std::vector<std::string>{"position (vector, 1)", "ident (int, 1)"}));
+    struct Case {
+        std::string rename;
+        std::string refused;
+    } cases[] = {
+        {"id \"\"", "-rename: the new name \"\" is empty or holds white space"},
+        {"id \"my id\"", "-rename: the new name \"my id\" is empty or holds white space"},
+        {"id \"id\\t\"", "-rename: the new name \"id\t\" is empty or holds white space"},
+        {"nothing other", "the file has no array \"nothing\""},
+        {"id position", "the file already has an array \"position\""},
+    };
+    for (const Case& c : cases) {
+        mayahost::clearRecordedMessages();
+        EXPECT_FALSE(MGlobal::executeCommand((import + "-rename " + c.rename).c_str())) << c.rename;
+        EXPECT_TRUE(mayahost::hasMessage(mayahost::Message::kError, "importPoints: " + c.refused))
+            << c.rename;
+        EXPECT_EQ(arraysOf("p.newParticles[0]"), held) << c.rename;
     }
     sceneTesting::resetScene();
 }
