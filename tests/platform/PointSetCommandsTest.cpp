@@ -77,7 +77,8 @@ TEST_F(PointSetStatsTest, RefusesWhatIsNoPointSetOrNoVectorArray) {
     EXPECT_FALSE(mayahost::recordedMessages().empty());
 }
 
-// Each header gives one array twice: the second time as another kind, or the same axis again.
+// Each header gives one array twice (the second time as another kind, or the same axis again), or
+// two arrays that would be written as columns of the same name.
 TEST(ImportPoints, AHeaderThatGivesAnArrayTwiceIsRefusedWithItsLine) {
     sceneTesting::resetScene();
     ASSERT_TRUE(MGlobal::executeCommand("createNode particle -n p"));
@@ -93,6 +94,13 @@ TEST(ImportPoints, AHeaderThatGivesAnArrayTwiceIsRefusedWithItsLine) {
         {{"double pointID", "int pointID"}, "5: property 'pointID' repeats the array \"pointID\""},
         {{"float x", "float position_x"},
          "5: property 'position_x' repeats the array \"position\""},
+        {{"float x", "float y", "float z", "int x"},
+         "7: property 'x' repeats the column \"x\" of the array \"position\""},
+        {{"int nx", "float nx"}, "5: property 'nx' repeats the column \"nx\" of the array \"nx\""},
+        {{"int x", "float position_x"},
+         "5: property 'position_x' repeats the column \"x\" of the array \"x\""},
+        {{"float speed_y", "int speed_y"},
+         "5: property 'speed_y' repeats the column \"speed_y\" of the array \"speed\""},
     };
     for (const Case& c : cases) {
         std::string header = "ply\nformat binary_little_endian 1.0\nelement vertex 1\n";
@@ -124,8 +132,8 @@ std::vector<std::string> arraysOf(const std::string& plug) {
     return names;
 }
 
-// A -rename the file could not carry back is refused, naming the flag, and the plug keeps the
-// point set it held.
+// A -rename the file could not carry back, or that gives an array a name or a column another
+// array has, is refused, and the plug keeps the point set it held.
 TEST(ImportPoints, ARefusedRenameSetsNothing) {
     sceneTesting::resetScene();
     ASSERT_TRUE(MGlobal::executeCommand("createNode particle -n p"));
@@ -148,6 +156,8 @@ TEST(ImportPoints, ARefusedRenameSetsNothing) {
         {"id \"id\\t\"", "-rename: the new name \"id\t\" is empty or holds white space"},
         {"nothing other", "the file has no array \"nothing\""},
         {"id position", "the file already has an array \"position\""},
+        {"id z",
+         "-rename: the arrays \"position\" and \"z\" would both be written as the column \"z\""},
     };
     for (const Case& c : cases) {
         mayahost::clearRecordedMessages();

@@ -226,6 +226,7 @@ MAYAHOST_BUILTIN_COMMAND(importPoints, args, result) {
         if (!entry) return commandError("importPoints", "the file has no array \"" + rename[0] + "\"");
         if (set->find(rename[1])) return commandError("importPoints", "the file already has an array \"" + rename[1] + "\"");
         entry->name = rename[1];
+        if (columnsClash(*set, error)) return commandError("importPoints", "-rename: " + error);
     }
     status = scene.setValue(*plug.node, plug.path, [&](Slot& slot, int) { slot.data = set; });
     if (!status) return commandError("importPoints", status.errorString().asChar());
