@@ -123,6 +123,7 @@ TEST_F(AdderTest, LimitsClampWhatSetAttrAndSetValueStore) {
         {"setAttr a.input1 50", "a.input1", {10}},
         {"setAttr a.input1 -50", "a.input1", {-10}},
         {"setAttr a.input1 4.25", "a.input1", {4.25}},
+        {"setAttr a.input1 -1e-320", "a.input1", {-1e-320}},
         {"setAttr a.count -4", "a.count", {0}},
         {"setAttr a.offset 5 5 5", "a.offset", {1, 2, 3}},
         {"setAttr a.offset -5 -5 -5", "a.offset", {-1, -2, -3}},
@@ -156,6 +157,8 @@ TEST_F(AdderTest, ARefusedSetAttrSaysWhyOnceAndKeepsTheValue) {
         {"setAttr a.count 1e300", "a.count", "'1e300' is out of the range of 'a.count'"},
         {"setAttr a.mode 40000", "a.mode", "'40000' is out of the range of 'a.mode'"},
         {"setAttr a.offset 1 abc 3", "a.offset", "'abc' is not a valid value for 'a.offset'"},
+        {"setAttr a.offset 1 1e999 3", "a.offset", "'1e999' is beyond the range of a number"},
+        {"setAttr a.input2 -1e999", "a.input2", "'-1e999' is beyond the range of a number"},
         {"setAttr a.offset 1 2", "a.offset", "'a.offset' takes 3 value(s), 2 given"},
         {"setAttr a.weights 1", "a.input2", "'a.weights' is an array: give an element index"},
         {"setAttr a.input1 0", "a.input1", "The attribute 'a.input1' is connected and cannot be set"},
@@ -877,6 +880,9 @@ TEST_F(AdderTest, TimeOutputFollowsCurrentTime) {
         EXPECT_EQ(value("time1.outTime"), frame);
         EXPECT_EQ(value("a.sum"), frame + 2);
     }
+    ASSERT_TRUE(run("currentTime 1e-320")) << "a subnormal is a time";
+    // Held in seconds, where a subnormal keeps only a few digits.
+    EXPECT_NEAR(value("time1.outTime"), 1e-320, 1e-321);
 }
 
 // ---- plug-ins

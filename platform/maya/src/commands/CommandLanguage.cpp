@@ -1,6 +1,8 @@
 #include "commands/CommandLanguage.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace mayahost {
@@ -253,6 +255,19 @@ bool isIntegerText(const std::string& text) {
 bool isNumberText(const std::string& text) {
     bool isFloat = false;
     return !text.empty() && scanNumber(text, 0, isFloat) == text.size();
+}
+
+NumberRead readNumber(const std::string& text, double& value) {
+    if (!isNumberText(text)) return NumberRead::kNotANumber;
+    // A number written in full is never infinite but when it is beyond the range.
+    const double read = std::strtod(text.c_str(), nullptr);
+    if (std::isinf(read)) return NumberRead::kBeyondRange;
+    value = read;
+    return NumberRead::kNumber;
+}
+
+std::string beyondRangeText(const std::string& text) {
+    return "'" + text + "' is beyond the range of a number";
 }
 
 }  // namespace mayahost
