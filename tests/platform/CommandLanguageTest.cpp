@@ -101,6 +101,12 @@ struct NestedCommand : MPxCommand {
     static void* creator() { return new NestedCommand; }
 };
 
+// clAsk COMMAND: runs the command for a caller, through MGlobal::executeCommand.
+MAYAHOST_BUILTIN_COMMAND(clAsk, args, result) {
+    (void)result;
+    return MGlobal::executeCommand(args.asString(0));
+}
+
 std::string kindName(ArgKind kind) {
     switch (kind) {
         case ArgKind::kWord:
@@ -513,6 +519,35 @@ TEST_F(CommandTest, WorkspaceRoot) {
         EXPECT_FALSE(run(bad)) << bad;
     }
     EXPECT_EQ(mayahost::projectRoot(), dir + "/");
+    mayahost::setProjectRoot(saved);
+}
+
+// A query prints its answer, as getAttr prints a value, only where no caller receives it: in a
+// script, not for a result asked for, nor for a command that a script's command runs.
+TEST_F(CommandTest, AQueryPrintsItsAnswerOnlyInAScript) {
+    const std::string saved = mayahost::projectRoot();
+    mayahost::setProjectRoot(::testing::TempDir());
+    ASSERT_TRUE(run("currentTime 12.5"));
+    const struct {
+        const char* query;
+        std::string answer;
+    } cases[] = {
+        {"currentTime -q", "12.5"},
+        {"currentTime -query", "12.5"},
+        {"workspace -q -rd", mayahost::projectRoot()},
+    };
+    for (const auto& c : cases) {
+        ::testing::internal::CaptureStdout();
+        ASSERT_TRUE(run(c.query)) << c.query;
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.answer + "\n") << c.query;
+
+        CommandResult result;
+        ::testing::internal::CaptureStdout();
+        ASSERT_TRUE(run(c.query, &result)) << c.query;
+        ASSERT_TRUE(run(std::string("clAsk \"") + c.query + "\"")) << c.query;
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << c.query;
+        EXPECT_EQ(result.toString(), c.answer) << c.query;
+    }
     mayahost::setProjectRoot(saved);
 }
 

@@ -2,7 +2,6 @@
 #include <maya/MGlobal.h>
 
 #include <cmath>
-#include <cstdio>
 
 #include "commands/CommandArgs.h"
 #include "commands/CommandLanguage.h"
@@ -241,8 +240,7 @@ MAYAHOST_BUILTIN_COMMAND(getAttr, args, result) {
     int component = -1;
     Slot* slot = Scene::current().slotFor(*plug.node, plug.path, &component);
     describe(plug, *slot, component, result);
-    std::printf("%s\n", result.toString().c_str());
-    std::fflush(stdout);
+    printResult(result);
     return MS::kSuccess;
 }
 
@@ -270,7 +268,8 @@ MAYAHOST_BUILTIN_COMMAND(disconnectAttr, args, result) {
     return reportFailure("disconnectAttr", Scene::current().disconnect(source, destination));
 }
 
-// currentTime [frame] sets the time in the current unit; currentTime -q answers it.
+// currentTime [frame] sets the time in the current unit; currentTime -q answers it, and prints
+// it in a script.
 MAYAHOST_BUILTIN_COMMAND(currentTime, args, result) {
     CommandArgs parsed;
     MStatus status = CommandArgs::parse("currentTime", args, {{"q", "query", 0}, {"e", "edit", 0}}, parsed);
@@ -278,6 +277,7 @@ MAYAHOST_BUILTIN_COMMAND(currentTime, args, result) {
     if (parsed.has("query")) {
         if (!parsed.positional.empty()) return commandError("currentTime", "-query takes no value");
         result.set(Scene::current().time().as(MTime::uiUnit()));
+        if (runningForScript()) printResult(result);
         return MS::kSuccess;
     }
     double frame = 0;
