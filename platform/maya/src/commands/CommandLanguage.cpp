@@ -1,5 +1,6 @@
 #include "commands/CommandLanguage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -208,7 +209,13 @@ private:
     bool readNumber() {
         bool isFloat = false;
         size_t end = scanNumber(s_, i_, isFloat);
-        if (!atDelimiter(end)) return fail(line_, "malformed number '" + runFrom(i_) + "'");
+        if (!atDelimiter(end)) {
+            // A word that starts like a number ("2crowd", "1.2.3") goes to its command, which
+            // says what it wanted there.
+            const std::string run = runFrom(i_);
+            if (std::all_of(run.begin(), run.end(), isWordChar)) return readWord();
+            return fail(line_, "malformed number '" + run + "'");
+        }
         std::string text = s_.substr(i_, end - i_);
         i_ = end;
         return add(isFloat ? ArgKind::kFloat : ArgKind::kInt, std::move(text));
