@@ -46,7 +46,8 @@ MStatus CommandArgs::number(const std::string& longName, double fallback, double
     std::string t = text(longName);
     switch (readNumber(t, value)) {
         case NumberRead::kNumber: return MS::kSuccess;
-        case NumberRead::kBeyondRange: return commandError(command, "-" + longName + ": " + beyondRangeText(t));
+        case NumberRead::kBeyondRange:
+            return commandError(command, "-" + longName + ": " + beyondRangeText(t));
         case NumberRead::kNotANumber: break;
     }
     return commandError(command, "-" + longName + " needs a number, not \"" + t + "\"");

@@ -217,8 +217,10 @@ MAYAHOST_BUILTIN_COMMAND(setAttr, args, result) {
         for (int i = 0; i < 16; ++i) {
             switch (readNumber(values[i], data->value.matrix[i / 4][i % 4])) {
                 case NumberRead::kNumber: break;
-                case NumberRead::kNotANumber: return commandError("setAttr", "'" + values[i] + "' is not a number");
-                case NumberRead::kBeyondRange: return commandError("setAttr", beyondRangeText(values[i]));
+                case NumberRead::kNotANumber:
+                    return commandError("setAttr", "'" + values[i] + "' is not a number");
+                case NumberRead::kBeyondRange:
+                    return commandError("setAttr", beyondRangeText(values[i]));
             }
         }
         return reportFailure("setAttr", setData(plug, data));
@@ -284,7 +286,8 @@ MAYAHOST_BUILTIN_COMMAND(currentTime, args, result) {
     const NumberRead read = parsed.positional.size() == 1 ? readNumber(parsed.positional[0], frame)
                                                           : NumberRead::kNotANumber;
     if (read == NumberRead::kNotANumber) return commandError("currentTime", "needs a time, or -query");
-    if (read == NumberRead::kBeyondRange) return commandError("currentTime", beyondRangeText(parsed.positional[0]));
+    if (read == NumberRead::kBeyondRange)
+        return commandError("currentTime", beyondRangeText(parsed.positional[0]));
     MGlobal::viewFrame(frame);
     result.set(frame);
     return MS::kSuccess;
