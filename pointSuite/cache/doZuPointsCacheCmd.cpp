@@ -214,7 +214,8 @@ MStatus doZuPointsCacheCmd::parseArgs(const MArgList& args) {
     cacheName = args.asString(2, &status);
     if (!status) return fail("Failed to parse cacheName argument.");
     if (!isCacheName(cacheName.asChar()))
-        return fail(MString("Wrong cache name: '") + cacheName + "'");
+        return fail(MString("Wrong cache name: '") + cacheName +
+                    "': a cache name is a letter, then letters, digits or underscores");
 
     startFrame = args.asInt(3, &status);
     if (!status) return fail("Failed to parse startFrame argument.");

@@ -101,6 +101,12 @@ struct NestedCommand : MPxCommand {
     static void* creator() { return new NestedCommand; }
 };
 
+// clAsk COMMAND: runs the command for a caller, through MGlobal::executeCommand.
+MAYAHOST_BUILTIN_COMMAND(clAsk, args, result) {
+    (void)result;
+    return MGlobal::executeCommand(args.asString(0));
+}
+
 std::string kindName(ArgKind kind) {
     switch (kind) {
         case ArgKind::kWord:
@@ -183,9 +189,10 @@ TEST(CommandLanguage, ParsesStatements) {
         {"a \"bad \\q\"", "error: line 1: unknown escape sequence '\\q' in string"},
         {"ok;\nsetAttr $x 1;", "error: line 2: unexpected character '$'"},
         {"a b=c", "error: line 1: unexpected character '='"},
-        {"a 12ab", "error: line 1: malformed number '12ab'"},
+        {"a 12ab 1e 1.2.3 .5x;", "L1 a w:12ab w:1e w:1.2.3 w:.5x"},
         {"a 1-2", "error: line 1: malformed number '1-2'"},
-        {"a 1e", "error: line 1: malformed number '1e'"},
+        {"a -1.2.3", "error: line 1: malformed number '-1.2.3'"},
+        {"a 2x=", "error: line 1: malformed number '2x='"},
         {"a -q.x", "error: line 1: malformed flag '-q.x'"},
         {"a --x", "error: line 1: unexpected character '-'"},
         {"a\n/* never\nclosed", "error: line 2: unterminated comment"},
@@ -213,6 +220,9 @@ TEST(MArgListTest, TypedAccess) {
         {"1e2", false, 0, true, 100, true, true},
         {"\"12\"", true, 12, true, 12, true, true},
         {"99999999999", false, 0, true, 99999999999.0, true, true},
+        {"1e999", false, 0, false, 0, false, false},
+        {"-1e999", false, 0, false, 0, false, false},
+        {"1e-320", false, 0, true, 1e-320, true, true},
         {"abc", false, 0, false, 0, false, false},
         {"nan", false, 0, false, 0, false, false},
         {"\"\"", false, 0, false, 0, false, false},
@@ -510,6 +520,35 @@ TEST_F(CommandTest, WorkspaceRoot) {
         EXPECT_FALSE(run(bad)) << bad;
     }
     EXPECT_EQ(mayahost::projectRoot(), dir + "/");
+    mayahost::setProjectRoot(saved);
+}
+
+// A query prints its answer, as getAttr prints a value, only where no caller receives it: in a
+// script, not for a result asked for, nor for a command that a script's command runs.
+TEST_F(CommandTest, AQueryPrintsItsAnswerOnlyInAScript) {
+    const std::string saved = mayahost::projectRoot();
+    mayahost::setProjectRoot(::testing::TempDir());
+    ASSERT_TRUE(run("currentTime 12.5"));
+    const struct {
+        const char* query;
+        std::string answer;
+    } cases[] = {
+        {"currentTime -q", "12.5"},
+        {"currentTime -query", "12.5"},
+        {"workspace -q -rd", mayahost::projectRoot()},
+    };
+    for (const auto& c : cases) {
+        ::testing::internal::CaptureStdout();
+        ASSERT_TRUE(run(c.query)) << c.query;
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.answer + "\n") << c.query;
+
+        CommandResult result;
+        ::testing::internal::CaptureStdout();
+        ASSERT_TRUE(run(c.query, &result)) << c.query;
+        ASSERT_TRUE(run(std::string("clAsk \"") + c.query + "\"")) << c.query;
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << c.query;
+        EXPECT_EQ(result.toString(), c.answer) << c.query;
+    }
     mayahost::setProjectRoot(saved);
 }
 

@@ -74,11 +74,13 @@ bool isDirty(const std::string& node, const std::string& attribute) {
 
 int computes(const std::string& node) { return int(value(node + ".computes")); }
 
-bool errorContains(const std::string& part) {
+bool messageContains(Message::Kind kind, const std::string& part) {
     for (const Message& m : mayahost::recordedMessages())
-        if (m.kind == Message::kError && m.text.find(part) != std::string::npos) return true;
+        if (m.kind == kind && m.text.find(part) != std::string::npos) return true;
     return false;
 }
+
+bool errorContains(const std::string& part) { return messageContains(Message::kError, part); }
 
 class GraphTest : public sceneTesting::SceneTest {
 protected:
@@ -123,6 +125,7 @@ TEST_F(AdderTest, LimitsClampWhatSetAttrAndSetValueStore) {
         {"setAttr a.input1 50", "a.input1", {10}},
         {"setAttr a.input1 -50", "a.input1", {-10}},
         {"setAttr a.input1 4.25", "a.input1", {4.25}},
+        {"setAttr a.input1 -1e-320", "a.input1", {-1e-320}},
         {"setAttr a.count -4", "a.count", {0}},
         {"setAttr a.offset 5 5 5", "a.offset", {1, 2, 3}},
         {"setAttr a.offset -5 -5 -5", "a.offset", {-1, -2, -3}},
@@ -156,6 +159,8 @@ TEST_F(AdderTest, ARefusedSetAttrSaysWhyOnceAndKeepsTheValue) {
         {"setAttr a.count 1e300", "a.count", "'1e300' is out of the range of 'a.count'"},
         {"setAttr a.mode 40000", "a.mode", "'40000' is out of the range of 'a.mode'"},
         {"setAttr a.offset 1 abc 3", "a.offset", "'abc' is not a valid value for 'a.offset'"},
+        {"setAttr a.offset 1 1e999 3", "a.offset", "'1e999' is beyond the range of a number"},
+        {"setAttr a.input2 -1e999", "a.input2", "'-1e999' is beyond the range of a number"},
         {"setAttr a.offset 1 2", "a.offset", "'a.offset' takes 3 value(s), 2 given"},
         {"setAttr a.weights 1", "a.input2", "'a.weights' is an array: give an element index"},
         {"setAttr a.input1 0", "a.input1", "The attribute 'a.input1' is connected and cannot be set"},
@@ -178,17 +183,20 @@ TEST_F(AdderTest, ARefusedSetAttrSaysWhyOnceAndKeepsTheValue) {
     EXPECT_EQ(value("a.count"), 2147483647.0);
 }
 
-// A number beyond an int arriving through a connection is read as the nearest int, with an error.
+// A number beyond an int arriving through a connection is read as the nearest int, with a
+// warning: it is used, not refused.
 TEST_F(AdderTest, AnIntInputBeyondItsRangeReadsAsTheNearestIntAndSaysSo) {
     ASSERT_TRUE(run("setAttr b.weights[0] 3e9; connectAttr b.sum a.input2"));
     EXPECT_EQ(value("a.sum"), 1.5 + 2147483647.0);
-    EXPECT_TRUE(errorContains("'input2' holds 3000000003.5, which its integer type cannot hold"));
+    EXPECT_TRUE(mayahost::hasMessage(
+        Message::kWarning, "'input2' holds 3000000003.5, which its integer type cannot hold"));
+    EXPECT_FALSE(errorContains("holds")) << "not shown as an error";
 }
 
 // A number that reaches a whole-number plug through a connection reads alike in getAttr, in every
 // plug read and in a compute: its whole part held within the plug's type, any number but 0 as
 // true, NaN as 0. The plug passes that value on through a further connection. Only a number the
-// plug's type cannot hold is shown as an error: a boolean holds any number.
+// plug's type cannot hold is shown, as a warning: a boolean holds any number.
 TEST_F(GraphTest, AConnectedNumberReadsAlikeInGetAttrPlugReadsAndCompute) {
     ASSERT_TRUE(
         run("loadPlugin graphTestPlugin; createNode testAdder -n adder; createNode testWhole -n w; "
@@ -243,7 +251,8 @@ TEST_F(GraphTest, AConnectedNumberReadsAlikeInGetAttrPlugReadsAndCompute) {
                           {"next.intAsDouble", c.asShort}};
         for (const auto& [output, expected] : otherReads)
             EXPECT_EQ(value(output), expected) << c.sum << " -> compute " << output;
-        EXPECT_FALSE(errorContains("'bool' holds")) << c.sum;
+        EXPECT_FALSE(messageContains(Message::kWarning, "'bool' holds")) << c.sum;
+        EXPECT_EQ(sceneTesting::messages(Message::kError), std::vector<std::string>()) << c.sum;
     }
 }
 
@@ -877,6 +886,9 @@ TEST_F(AdderTest, TimeOutputFollowsCurrentTime) {
         EXPECT_EQ(value("time1.outTime"), frame);
         EXPECT_EQ(value("a.sum"), frame + 2);
     }
+    ASSERT_TRUE(run("currentTime 1e-320")) << "a subnormal is a time";
+    // Held in seconds, where a subnormal keeps only a few digits.
+    EXPECT_NEAR(value("time1.outTime"), 1e-320, 1e-321);
 }
 
 // ---- plug-ins

@@ -18,6 +18,7 @@
 #include "mesh/MeshPrimitives.h"
 #include "mesh/ObjFile.h"
 #include "mesh/PlyFile.h"
+#include "mesh/PlyPointSet.h"
 
 using namespace mayahost;
 namespace fs = std::filesystem;
@@ -611,6 +612,32 @@ TEST(MeshPly, RoundTripAndRejectsBadFiles) {
         const std::string badPath = writeText("bad.ply", b.text);
         EXPECT_FALSE(readPly(badPath, count, back, error));
         EXPECT_EQ(error, badPath + ": " + b.error);
+    }
+}
+
+// A point set whose arrays would be written as columns of one name is not written: the file
+// would give the name twice.
+TEST(MeshPly, ArraysWrittenAsColumnsOfOneNameAreRefused) {
+    const struct {
+        const char* vector;
+        const char* other;
+        ArrayAttrsData::Kind otherKind;
+        const char* column;
+    } cases[] = {
+        {"position", "x", ArrayAttrsData::kInt, "x"},
+        {"normal", "nz", ArrayAttrsData::kDouble, "nz"},
+        {"speed", "speed_y", ArrayAttrsData::kInt, "speed_y"},
+    };
+    for (const auto& c : cases) {
+        ArrayAttrsData set;
+        set.obtain(c.vector, ArrayAttrsData::kVector);
+        set.obtain(c.other, c.otherKind);
+        std::vector<PlyColumn> columns;
+        std::size_t count = 0;
+        std::string error;
+        EXPECT_FALSE(plyColumnsOf(set, columns, count, error)) << c.other;
+        EXPECT_EQ(error, std::string("the arrays \"") + c.vector + "\" and \"" + c.other +
+                             "\" would both be written as the column \"" + c.column + "\"");
     }
 }
 

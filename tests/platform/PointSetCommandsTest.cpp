@@ -1,14 +1,16 @@
 // pointSetStats: the count and the smallest distance of a point set, printed and answered;
-// importPoints: files whose header gives one array twice.
+// importPoints: files whose header gives one array twice, and -rename calls it refuses.
 #include <gtest/gtest.h>
 #include <maya/MDoubleArray.h>
 #include <maya/MGlobal.h>
+#include <maya/MStringArray.h>
 #include <mayahost/Messages.h>
 #include <mayahost/Plugins.h>
 
 #include <cmath>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "graph/Scene.h"
 #include "plugins/Plugins.h"
@@ -75,7 +77,8 @@ TEST_F(PointSetStatsTest, RefusesWhatIsNoPointSetOrNoVectorArray) {
     EXPECT_FALSE(mayahost::recordedMessages().empty());
 }
 
-// Each header gives one array twice: the second time as another kind, or the same axis again.
+// Each header gives one array twice (the second time as another kind, or the same axis again), or
+// two arrays that would be written as columns of the same name.
 TEST(ImportPoints, AHeaderThatGivesAnArrayTwiceIsRefusedWithItsLine) {
     sceneTesting::resetScene();
     ASSERT_TRUE(MGlobal::executeCommand("createNode particle -n p"));
@@ -91,6 +94,13 @@ TEST(ImportPoints, AHeaderThatGivesAnArrayTwiceIsRefusedWithItsLine) {
         {{"double pointID", "int pointID"}, "5: property 'pointID' repeats the array \"pointID\""},
         {{"float x", "float position_x"},
          "5: property 'position_x' repeats the array \"position\""},
+        {{"float x", "float y", "float z", "int x"},
+         "7: property 'x' repeats the column \"x\" of the array \"position\""},
+        {{"int nx", "float nx"}, "5: property 'nx' repeats the column \"nx\" of the array \"nx\""},
+        {{"int x", "float position_x"},
+         "5: property 'position_x' repeats the column \"x\" of the array \"x\""},
+        {{"float speed_y", "int speed_y"},
+         "5: property 'speed_y' repeats the column \"speed_y\" of the array \"speed\""},
     };
     for (const Case& c : cases) {
         std::string header = "ply\nformat binary_little_endian 1.0\nelement vertex 1\n";
@@ -107,6 +117,54 @@ TEST(ImportPoints, AHeaderThatGivesAnArrayTwiceIsRefusedWithItsLine) {
         EXPECT_TRUE(mayahost::hasMessage(mayahost::Message::kError,
                                          "importPoints: " + path + ": header line " + c.refused))
             << c.refused;
+    }
+    sceneTesting::resetScene();
+}
+
+// The arrays a point-set plug holds, as getAttr answers them ("name (kind, count)").
+std::vector<std::string> arraysOf(const std::string& plug) {
+    MStringArray arrays;
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(MGlobal::executeCommand(("getAttr " + plug).c_str(), arrays)) << plug;
+    testing::internal::GetCapturedStdout();
+    std::vector<std::string> names;
+    for (unsigned int i = 0; i < arrays.length(); ++i) names.push_back(arrays[i].asChar());
+    return names;
+}
+
+// A -rename the file could not carry back, or that gives an array a name or a column another
+// array has, is refused, and the plug keeps the point set it held.
+TEST(ImportPoints, ARefusedRenameSetsNothing) {
+    sceneTesting::resetScene();
+    ASSERT_TRUE(MGlobal::executeCommand("createNode particle -n p"));
+    sceneTesting::ScratchDir dir;
+    const std::string path = dir / "points.ply";
+    std::ofstream(path, std::ios::binary)
+        << "ply\nformat binary_little_endian 1.0\nelement vertex 1\nproperty float x\n"
+           "property float y\nproperty float z\nproperty int id\nend_header\n"
+        << std::string(16, '\0');
+    const std::string import = "importPoints \"" + path + "\" p.newParticles[0] ";
+    ASSERT_TRUE(MGlobal::executeCommand((import + "-rename id ident").c_str()));
+    const std::vector<std::string> held = arraysOf("p.newParticles[0]");
+    ASSERT_EQ(held, (std::vector<std::string>{"position (vector, 1)", "ident (int, 1)"}));
+    struct Case {
+        std::string rename;
+        std::string refused;
+    } cases[] = {
+        {"id \"\"", "-rename: the new name \"\" is empty or holds white space"},
+        {"id \"my id\"", "-rename: the new name \"my id\" is empty or holds white space"},
+        {"id \"id\\t\"", "-rename: the new name \"id\t\" is empty or holds white space"},
+        {"nothing other", "the file has no array \"nothing\""},
+        {"id position", "the file already has an array \"position\""},
+        {"id z",
+         "-rename: the arrays \"position\" and \"z\" would both be written as the column \"z\""},
+    };
+    for (const Case& c : cases) {
+        mayahost::clearRecordedMessages();
+        EXPECT_FALSE(MGlobal::executeCommand((import + "-rename " + c.rename).c_str())) << c.rename;
+        EXPECT_TRUE(mayahost::hasMessage(mayahost::Message::kError, "importPoints: " + c.refused))
+            << c.rename;
+        EXPECT_EQ(arraysOf("p.newParticles[0]"), held) << c.rename;
     }
     sceneTesting::resetScene();
 }

@@ -64,8 +64,11 @@ protected:
 
 struct BadCall {
     const char* args;  // "D" stands for the scratch folder
-    const char* message;
+    std::string message;
 };
+
+// What the refusal of a cache name says after the name.
+const std::string kCacheNameIs = ": a cache name is a letter, then letters, digits or underscores";
 
 const BadCall kBadCalls[] = {
     {"", "Missing zuNode node name argument."},
@@ -73,12 +76,13 @@ const BadCall kBadCalls[] = {
     {"nosuch D \"1crowd\" x y 9", "There is no zuPoints node with the given name."},
     {"src", "Failed to parse pathToCache argument."},
     {"src D", "Failed to parse cacheName argument."},
-    {"src D \"1crowd\" x y 9", "Wrong cache name: '1crowd'"},
-    {"src D _crowd", "Wrong cache name: '_crowd'"},
-    {"src D crowd.v2", "Wrong cache name: 'crowd.v2'"},
-    {"src D \"crowd v2\"", "Wrong cache name: 'crowd v2'"},
-    {"src D \"cr\xc3\xa9\"", "Wrong cache name: 'cr\xc3\xa9'"},
-    {"src D \"\"", "Wrong cache name: ''"},
+    {"src D \"1crowd\" x y 9", "Wrong cache name: '1crowd'" + kCacheNameIs},
+    {"src D 2crowd x y 9", "Wrong cache name: '2crowd'" + kCacheNameIs},
+    {"src D _crowd", "Wrong cache name: '_crowd'" + kCacheNameIs},
+    {"src D crowd.v2", "Wrong cache name: 'crowd.v2'" + kCacheNameIs},
+    {"src D \"crowd v2\"", "Wrong cache name: 'crowd v2'" + kCacheNameIs},
+    {"src D \"cr\xc3\xa9\"", "Wrong cache name: 'cr\xc3\xa9'" + kCacheNameIs},
+    {"src D \"\"", "Wrong cache name: ''" + kCacheNameIs},
     {"src D crowd", "Failed to parse startFrame argument."},
     {"src D crowd 1.5 y 9", "Failed to parse startFrame argument."},
     {"src D crowd 1", "Failed to parse endFrame argument."},
@@ -151,7 +155,8 @@ TEST_F(DoZuPointsCache, ChecksCacheNamesOfAnyLength) {
     const std::string malformed = std::string(30000, 'c') + ".";
     mayahost::clearRecordedMessages();
     EXPECT_FALSE(bake("src " + quotedDir() + " \"" + malformed + "\" 1 1 0"));
-    EXPECT_EQ(commandErrors(), std::vector<std::string>{"Wrong cache name: '" + malformed + "'"});
+    EXPECT_EQ(commandErrors(),
+              std::vector<std::string>{"Wrong cache name: '" + malformed + "'" + kCacheNameIs});
 }
 
 TEST_F(DoZuPointsCache, KeepsAReadOnlyFileAndReportsIt) {

@@ -28,8 +28,8 @@ MAYAHOST_BUILTIN_COMMAND(print, args, result) {
     return MS::kSuccess;
 }
 
-// workspace -q -rd / -rootDirectory answers the project root; workspace -o / -openWorkspace dir
-// makes an existing directory the project root.
+// workspace -q -rd / -rootDirectory answers the project root, and prints it in a script;
+// workspace -o / -openWorkspace dir makes an existing directory the project root.
 MAYAHOST_BUILTIN_COMMAND(workspace, args, result) {
     bool query = false, rootDirectory = false, open = false;
     std::string dir;
@@ -52,6 +52,7 @@ MAYAHOST_BUILTIN_COMMAND(workspace, args, result) {
     if (query) {
         if (open || !rootDirectory) return fail("workspace: -query needs -rootDirectory alone");
         result.set(mayahost::projectRoot());
+        if (mayahost::runningForScript()) mayahost::printResult(result);
         return MS::kSuccess;
     }
     if (rootDirectory) return fail("workspace: -rootDirectory needs -query");

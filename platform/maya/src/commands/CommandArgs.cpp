@@ -44,9 +44,13 @@ MStatus CommandArgs::number(const std::string& longName, double fallback, double
     value = fallback;
     if (!has(longName)) return MS::kSuccess;
     std::string t = text(longName);
-    if (!isNumberText(t)) return commandError(command, "-" + longName + " needs a number, not \"" + t + "\"");
-    value = std::stod(t);
-    return MS::kSuccess;
+    switch (readNumber(t, value)) {
+        case NumberRead::kNumber: return MS::kSuccess;
+        case NumberRead::kBeyondRange:
+            return commandError(command, "-" + longName + ": " + beyondRangeText(t));
+        case NumberRead::kNotANumber: break;
+    }
+    return commandError(command, "-" + longName + " needs a number, not \"" + t + "\"");
 }
 
 }  // namespace mayahost

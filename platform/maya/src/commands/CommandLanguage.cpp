@@ -1,6 +1,9 @@
 #include "commands/CommandLanguage.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace mayahost {
@@ -206,7 +209,13 @@ private:
     bool readNumber() {
         bool isFloat = false;
         size_t end = scanNumber(s_, i_, isFloat);
-        if (!atDelimiter(end)) return fail(line_, "malformed number '" + runFrom(i_) + "'");
+        if (!atDelimiter(end)) {
+            // A word that starts like a number ("2crowd", "1.2.3") goes to its command, which
+            // says what it wanted there.
+            const std::string run = runFrom(i_);
+            if (std::all_of(run.begin(), run.end(), isWordChar)) return readWord();
+            return fail(line_, "malformed number '" + run + "'");
+        }
         std::string text = s_.substr(i_, end - i_);
         i_ = end;
         return add(isFloat ? ArgKind::kFloat : ArgKind::kInt, std::move(text));
@@ -253,6 +262,19 @@ bool isIntegerText(const std::string& text) {
 bool isNumberText(const std::string& text) {
     bool isFloat = false;
     return !text.empty() && scanNumber(text, 0, isFloat) == text.size();
+}
+
+NumberRead readNumber(const std::string& text, double& value) {
+    if (!isNumberText(text)) return NumberRead::kNotANumber;
+    // A number written in full is never infinite but when it is beyond the range.
+    const double read = std::strtod(text.c_str(), nullptr);
+    if (std::isinf(read)) return NumberRead::kBeyondRange;
+    value = read;
+    return NumberRead::kNumber;
+}
+
+std::string beyondRangeText(const std::string& text) {
+    return "'" + text + "' is beyond the range of a number";
 }
 
 }  // namespace mayahost

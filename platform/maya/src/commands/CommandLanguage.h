@@ -31,4 +31,13 @@ bool parseStatements(const std::string& text, std::vector<Statement>& statements
 bool isIntegerText(const std::string& text);
 bool isNumberText(const std::string& text);
 
+// How a text reads as a number. kNumber: value is the nearest double (a subnormal, or 0, for
+// one too small for a normal double). kNotANumber: it is not a number (isNumberText).
+// kBeyondRange: its magnitude is beyond the largest double.
+enum class NumberRead { kNumber, kNotANumber, kBeyondRange };
+NumberRead readNumber(const std::string& text, double& value);
+
+// "'text' is beyond the range of a number", for a text readNumber finds kBeyondRange.
+std::string beyondRangeText(const std::string& text);
+
 }  // namespace mayahost

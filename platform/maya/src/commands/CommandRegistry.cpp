@@ -189,6 +189,7 @@ bool findCommand(const std::string& name, Entry& entry) {
 }
 
 CommandResult* runningPluginResult = nullptr;
+bool forScript = false;
 int nestingDepth = 0;
 const int kMaxNesting = 200;
 
@@ -284,7 +285,19 @@ MStatus executeStatement(const Statement& statement, CommandResult& result) {
     return status;
 }
 
+void printResult(const CommandResult& result) {
+    std::printf("%s\n", result.toString().c_str());
+    std::fflush(stdout);
+}
+
+bool runningForScript() { return forScript; }
+
 MStatus executeText(const std::string& text, const std::string& sourceName, CommandResult* result) {
+    struct ScriptScope {
+        bool saved;
+        explicit ScriptScope(bool script) : saved(forScript) { forScript = script; }
+        ~ScriptScope() { forScript = saved; }
+    } scope(result == nullptr);
     CommandResult scratch;
     CommandResult& out = result ? *result : scratch;
     out.clear();

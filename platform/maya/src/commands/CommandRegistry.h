@@ -106,6 +106,14 @@ MStatus executeText(const std::string& text, const std::string& sourceName,
 // regular file, is an error.
 MStatus executeFile(const std::string& path, CommandResult* result = nullptr);
 
+// Prints the result's text and a newline on standard output, as getAttr shows a value.
+void printResult(const CommandResult& result);
+
+// True while the statement running comes from text run with no result to receive its answer (a
+// script: executeFile, or executeText given no result), not for a caller of
+// MGlobal::executeCommand. A query prints its answer then, as nothing else would show it.
+bool runningForScript();
+
 // The result MPxCommand's static result functions write to: that of the plug-in command now
 // running, or a scratch result outside one.
 CommandResult& currentPluginResult();

@@ -200,6 +200,13 @@ MAYAHOST_BUILTIN_COMMAND(importPoints, args, result) {
     MStatus status = CommandArgs::parse("importPoints", args, {{"rn", "rename", 2}}, parsed);
     if (!status) return status;
     if (parsed.positional.size() != 2) return commandError("importPoints", "needs a file name and a point-set plug");
+    // A name that a PLY header cannot carry would not come back from exportPoints.
+    const std::vector<std::string> rename =
+        parsed.has("rename") ? parsed.flags.at("rename") : std::vector<std::string>();
+    if (!rename.empty() &&
+        (rename[1].empty() || rename[1].find_first_of(" \t\n\r") != std::string::npos))
+        return commandError("importPoints", "-rename: the new name \"" + rename[1] +
+                                                "\" is empty or holds white space");
     Scene& scene = Scene::current();
     PlugRef plug;
     std::string error;
@@ -214,12 +221,12 @@ MAYAHOST_BUILTIN_COMMAND(importPoints, args, result) {
     if (!readPly(parsed.positional[0], count, columns, error)) return commandError("importPoints", error);
     auto set = pointSetOf(parsed.positional[0], columns, error);
     if (!set) return commandError("importPoints", error);
-    if (parsed.has("rename")) {
-        const std::vector<std::string>& names = parsed.flags.at("rename");
-        ArrayAttrsData::Entry* entry = set->find(names[0]);
-        if (!entry) return commandError("importPoints", "the file has no array \"" + names[0] + "\"");
-        if (set->find(names[1])) return commandError("importPoints", "the file already has an array \"" + names[1] + "\"");
-        entry->name = names[1];
+    if (!rename.empty()) {
+        ArrayAttrsData::Entry* entry = set->find(rename[0]);
+        if (!entry) return commandError("importPoints", "the file has no array \"" + rename[0] + "\"");
+        if (set->find(rename[1])) return commandError("importPoints", "the file already has an array \"" + rename[1] + "\"");
+        entry->name = rename[1];
+        if (columnsClash(*set, error)) return commandError("importPoints", "-rename: " + error);
     }
     status = scene.setValue(*plug.node, plug.path, [&](Slot& slot, int) { slot.data = set; });
     if (!status) return commandError("importPoints", status.errorString().asChar());

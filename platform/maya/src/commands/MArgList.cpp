@@ -23,6 +23,10 @@ void report(MStatus* out, const MStatus& status) {
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
+MStatus beyondRange(const std::string& text) {
+    return invalid("argument " + quoted(text) + " is beyond the range of a number");
+}
+
 // The shortest text that reads back as exactly value.
 std::string exactText(double value) {
     char buffer[40];
@@ -66,10 +70,12 @@ MStatus MArgList::get(unsigned int index, double& value) const {
     MString text;
     MStatus status = get(index, text);
     if (!status) return status;
-    if (!mayahost::isNumberText(mayahost::stdString(text)))
-        return invalid("argument " + quoted(mayahost::stdString(text)) + " is not a number");
-    value = std::strtod(text.asChar(), nullptr);
-    return MS::kSuccess;
+    switch (mayahost::readNumber(mayahost::stdString(text), value)) {
+        case mayahost::NumberRead::kNumber: return MS::kSuccess;
+        case mayahost::NumberRead::kBeyondRange: return beyondRange(mayahost::stdString(text));
+        case mayahost::NumberRead::kNotANumber: break;
+    }
+    return invalid("argument " + quoted(mayahost::stdString(text)) + " is not a number");
 }
 
 MStatus MArgList::get(unsigned int index, bool& value) const {
@@ -77,8 +83,12 @@ MStatus MArgList::get(unsigned int index, bool& value) const {
     MStatus status = get(index, text);
     if (!status) return status;
     const std::string t = mayahost::stdString(text);
-    if (mayahost::isNumberText(t)) {
-        value = std::strtod(t.c_str(), nullptr) != 0.0;
+    double number = 0;
+    const mayahost::NumberRead read = mayahost::readNumber(t, number);
+    if (read == mayahost::NumberRead::kBeyondRange) {
+        return beyondRange(t);
+    } else if (read == mayahost::NumberRead::kNumber) {
+        value = number != 0.0;
     } else if (t == "true" || t == "on" || t == "yes") {
         value = true;
     } else if (t == "false" || t == "off" || t == "no") {

@@ -2,7 +2,6 @@
 #include <maya/MGlobal.h>
 
 #include <cmath>
-#include <cstdio>
 
 #include "commands/CommandArgs.h"
 #include "commands/CommandLanguage.h"
@@ -66,22 +65,25 @@ MStatus reportFailure(const char* command, MStatus status) {
     return commandError(command, status.errorString().asChar());
 }
 
-// One number from a setAttr argument: a number, a boolean word, or an enum field name.
-bool parseValue(const Attribute& a, const std::string& text, double& value) {
-    if (isNumberText(text)) {
-        value = std::stod(text);
-        return std::isfinite(value);
+// One number from a setAttr argument: a number, a boolean word, or an enum field name. Empty
+// when it is one, else what is wrong with it.
+std::string parseValue(const PlugRef& plug, const std::string& text, double& value) {
+    switch (readNumber(text, value)) {
+        case NumberRead::kNumber: return "";
+        case NumberRead::kBeyondRange: return beyondRangeText(text);
+        case NumberRead::kNotANumber: break;
     }
+    const Attribute& a = *plug.attribute();
     if (a.kind == Kind::Numeric && a.numericType == MFnNumericData::kBoolean) {
         for (const char* word : {"true", "on", "yes"})
-            if (text == word) return value = 1, true;
+            if (text == word) return value = 1, "";
         for (const char* word : {"false", "off", "no"})
-            if (text == word) return value = 0, true;
+            if (text == word) return value = 0, "";
     }
     if (a.kind == Kind::Enum)
         for (auto& field : a.enumFields)
-            if (field.first == text) return value = field.second, true;
-    return false;
+            if (field.first == text) return value = field.second, "";
+    return "'" + text + "' is not a valid value for '" + plug.name() + "'";
 }
 
 MStatus setNumbers(const PlugRef& plug, const std::vector<std::string>& values) {
@@ -92,8 +94,8 @@ MStatus setNumbers(const PlugRef& plug, const std::vector<std::string>& values) 
                                            std::to_string(values.size()) + " given");
     double numbers[4] = {0, 0, 0, 0};
     for (int i = 0; i < count; ++i) {
-        if (!parseValue(a, values[i], numbers[i]))
-            return commandError("setAttr", "'" + values[i] + "' is not a valid value for '" + plug.name() + "'");
+        const std::string wrong = parseValue(plug, values[i], numbers[i]);
+        if (!wrong.empty()) return commandError("setAttr", wrong);
         if (isIntegral(a)) {
             if (!fitsItsType(a, numbers[i]))
                 return commandError("setAttr", "'" + values[i] + "' is out of the range of '" + plug.name() + "'");
@@ -213,8 +215,13 @@ MAYAHOST_BUILTIN_COMMAND(setAttr, args, result) {
             return commandError("setAttr", "'" + plug.name() + "' takes -type \"matrix\" and 16 numbers");
         auto data = std::make_shared<MatrixData>();
         for (int i = 0; i < 16; ++i) {
-            if (!isNumberText(values[i])) return commandError("setAttr", "'" + values[i] + "' is not a number");
-            data->value.matrix[i / 4][i % 4] = std::stod(values[i]);
+            switch (readNumber(values[i], data->value.matrix[i / 4][i % 4])) {
+                case NumberRead::kNumber: break;
+                case NumberRead::kNotANumber:
+                    return commandError("setAttr", "'" + values[i] + "' is not a number");
+                case NumberRead::kBeyondRange:
+                    return commandError("setAttr", beyondRangeText(values[i]));
+            }
         }
         return reportFailure("setAttr", setData(plug, data));
     }
@@ -235,8 +242,7 @@ MAYAHOST_BUILTIN_COMMAND(getAttr, args, result) {
     int component = -1;
     Slot* slot = Scene::current().slotFor(*plug.node, plug.path, &component);
     describe(plug, *slot, component, result);
-    std::printf("%s\n", result.toString().c_str());
-    std::fflush(stdout);
+    printResult(result);
     return MS::kSuccess;
 }
 
@@ -264,7 +270,8 @@ MAYAHOST_BUILTIN_COMMAND(disconnectAttr, args, result) {
     return reportFailure("disconnectAttr", Scene::current().disconnect(source, destination));
 }
 
-// currentTime [frame] sets the time in the current unit; currentTime -q answers it.
+// currentTime [frame] sets the time in the current unit; currentTime -q answers it, and prints
+// it in a script.
 MAYAHOST_BUILTIN_COMMAND(currentTime, args, result) {
     CommandArgs parsed;
     MStatus status = CommandArgs::parse("currentTime", args, {{"q", "query", 0}, {"e", "edit", 0}}, parsed);
@@ -272,12 +279,15 @@ MAYAHOST_BUILTIN_COMMAND(currentTime, args, result) {
     if (parsed.has("query")) {
         if (!parsed.positional.empty()) return commandError("currentTime", "-query takes no value");
         result.set(Scene::current().time().as(MTime::uiUnit()));
+        if (runningForScript()) printResult(result);
         return MS::kSuccess;
     }
-    if (parsed.positional.size() != 1 || !isNumberText(parsed.positional[0]))
-        return commandError("currentTime", "needs a time, or -query");
-    double frame = std::stod(parsed.positional[0]);
-    if (!std::isfinite(frame)) return commandError("currentTime", "the time must be finite");
+    double frame = 0;
+    const NumberRead read = parsed.positional.size() == 1 ? readNumber(parsed.positional[0], frame)
+                                                          : NumberRead::kNotANumber;
+    if (read == NumberRead::kNotANumber) return commandError("currentTime", "needs a time, or -query");
+    if (read == NumberRead::kBeyondRange)
+        return commandError("currentTime", beyondRangeText(parsed.positional[0]));
     MGlobal::viewFrame(frame);
     result.set(frame);
     return MS::kSuccess;

@@ -52,7 +52,7 @@ double wholeMeaning(double stored, const Attribute* attribute) {
 
 // A stored number read as an integer type, as a plug read gives it: the value the attribute
 // holds, then the nearest value of Int. One that the attribute's type or Int cannot hold is
-// shown as an error.
+// shown as a warning: it is read, not refused.
 template <typename Int>
 Int wholeNumber(double stored, const Attribute* attribute) {
     const Int value = mayahost::toNearest<Int>(heldValue(stored, attribute));
@@ -60,7 +60,7 @@ Int wholeNumber(double stored, const Attribute* attribute) {
         char text[160];
         std::snprintf(text, sizeof text, "'%s' holds %.17g, which its integer type cannot hold",
                       attribute ? attribute->name().c_str() : "a plug", stored);
-        MGlobal::displayError(text);
+        MGlobal::displayWarning(text);
     }
     return value;
 }

@@ -45,10 +45,33 @@ ColumnPlace placeOf(const PlyColumn& column) {
     return {name, ArrayAttrsData::kDouble, 0};
 }
 
+// The name of the column an array's column is written as: its axis's for a vector array, the
+// array's own for another.
+std::string writtenName(const std::string& array, ArrayAttrsData::Kind kind, int axis) {
+    return kind == ArrayAttrsData::kVector ? vectorColumnName(array, axis) : array;
+}
+
 }  // namespace
+
+bool columnsClash(const ArrayAttrsData& set, std::string& error) {
+    std::map<std::string, const std::string*> writers;  // column name -> its array's name
+    for (const auto& e : set.entries) {
+        const int columns = e.kind == ArrayAttrsData::kVector ? 3 : 1;
+        for (int axis = 0; axis < columns; ++axis) {
+            const std::string column = writtenName(e.name, e.kind, axis);
+            const auto [at, added] = writers.emplace(column, &e.name);
+            if (added) continue;
+            error = "the arrays \"" + *at->second + "\" and \"" + e.name +
+                    "\" would both be written as the column \"" + column + "\"";
+            return true;
+        }
+    }
+    return false;
+}
 
 bool plyColumnsOf(const ArrayAttrsData& set, std::vector<PlyColumn>& columns, std::size_t& count,
                   std::string& error) {
+    if (columnsClash(set, error)) return false;
     count = set.entries.empty() ? 0 : set.entries.front().size();
     for (const auto& e : set.entries) {
         if (e.size() != count) {
@@ -81,16 +104,25 @@ std::shared_ptr<ArrayAttrsData> pointSetOf(const std::string& path,
                                            std::string& error) {
     auto set = std::make_shared<ArrayAttrsData>();
     std::map<std::string, int> filledAxes;  // one bit per axis; a double or int array fills all
+    std::map<std::string, std::string> writers;  // written column name -> its array's name
     for (const PlyColumn& c : columns) {
         const ColumnPlace place = placeOf(c);
         const int axes = place.kind == ArrayAttrsData::kVector ? 1 << place.axis : 7;
         int& filled = filledAxes[place.array];
+        const std::string where =
+            path + ": header line " + std::to_string(c.headerLine) + ": property '" + c.name + "'";
         if (filled & axes) {
-            error = path + ": header line " + std::to_string(c.headerLine) + ": property '" +
-                    c.name + "' repeats the array \"" + place.array + "\"";
+            error = where + " repeats the array \"" + place.array + "\"";
             return nullptr;
         }
         filled |= axes;
+        const std::string written = writtenName(place.array, place.kind, place.axis);
+        const auto [writer, added] = writers.emplace(written, place.array);
+        if (!added) {
+            error = where + " repeats the column \"" + written + "\" of the array \"" +
+                    writer->second + "\"";
+            return nullptr;
+        }
         ArrayAttrsData::Entry* entry = set->obtain(place.array, place.kind);
         if (place.kind == ArrayAttrsData::kVector) {
             entry->vectors->resize(c.real.size());
