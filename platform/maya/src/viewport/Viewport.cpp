@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <exception>
 #include <new>
+#include <optional>
 #include <thread>
 
 #include "graph/Dag.h"
@@ -84,6 +85,21 @@ bool addressSpaceFree(std::size_t bytes) {
     if (block == MAP_FAILED) return false;
     munmap(block, bytes);
     return true;
+}
+
+// Calls `make` with the renderer told to draw on the calling thread alone, and puts the variable
+// that tells it back as it was: the renderer reads it once, as its first context is made.
+void* makeWithoutRendererThreads(const Viewport::ContextFactory& make) {
+    const char* held = std::getenv(kThreadsVariable);
+    const std::optional<std::string> before =
+        held ? std::optional<std::string>(held) : std::nullopt;
+    setenv(kThreadsVariable, "0", 1);
+    void* context = make();
+    if (before)
+        setenv(kThreadsVariable, before->c_str(), 1);
+    else
+        unsetenv(kThreadsVariable);
+    return context;
 }
 
 void loadMatrix(const MMatrix& m) {
@@ -192,10 +208,11 @@ void Viewport::setContextFactory(ContextFactory factory) {
 std::string Viewport::ensureContext(std::size_t renderBytes, const std::string& noRoom) {
     const std::string noContext = "no OpenGL context is available";
     if (!context_ && !contextFailed_) {
-        const std::size_t contextNeeds = contextBytes(rendererThreadsOfEachKind());
-        if (!addressSpaceFree(contextNeeds + renderBytes))
-            return addressSpaceFree(contextNeeds) ? noRoom : noContext;
-        context_ = makeContext_();
+        const bool withThreads =
+            addressSpaceFree(contextBytes(rendererThreadsOfEachKind()) + renderBytes);
+        if (!withThreads && !addressSpaceFree(contextBytes(0) + renderBytes))
+            return addressSpaceFree(contextBytes(0)) ? noRoom : noContext;
+        context_ = withThreads ? makeContext_() : makeWithoutRendererThreads(makeContext_);
         contextFailed_ = !context_;
     }
     if (!context_) return noContext;

@@ -41,7 +41,8 @@ public:
     // render will take (with the context's, when it makes one) and `bytesAfter` more, which the
     // caller needs while it holds the image, must be free before anything is drawn, or the render
     // is refused: under an address-space limit (ulimit -v) it fails with a message rather than
-    // ending the process inside the renderer.
+    // ending the process inside the renderer. A context made where there is no room for the
+    // renderer's own threads draws on the calling thread, to the same pixels.
     MStatus render(int width, int height, Node* camera, RgbaImage& image, std::string& error,
                    std::size_t bytesAfter = 0);
 
@@ -62,9 +63,9 @@ public:
 
 private:
     Viewport();
-    // Makes the context when there is none and there is room for it and `renderBytes`. Empty
-    // when a context is ready and `renderBytes` are free; else why not: `noRoom`, or that no
-    // context is available.
+    // Makes the context when there is none, with the renderer's threads if there is room for them
+    // and `renderBytes`. Empty when a context is ready and `renderBytes` are free; else why not:
+    // `noRoom`, or that no context is available.
     std::string ensureContext(std::size_t renderBytes, const std::string& noRoom);
     // Draws meshes, then locators. False, with `error` naming the node, when evaluating a shape
     // throws; a locator whose draw throws is reported and skipped.
