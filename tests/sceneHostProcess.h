@@ -27,6 +27,20 @@ struct ChildRun {
 // How long a child may run before it is killed as hung.
 constexpr int kChildSeconds = 120;
 
+// AddressSanitizer reserves terabytes of address space for its shadow memory at start: a
+// program built with it cannot run under an address-space limit at all.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSpaceLimitsWork = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSpaceLimitsWork = false;
+#else
+constexpr bool kAddressSpaceLimitsWork = true;
+#endif
+#else
+constexpr bool kAddressSpaceLimitsWork = true;
+#endif
+
 namespace detail {
 
 using Clock = std::chrono::steady_clock;
@@ -121,19 +135,24 @@ ChildRun runInChild(const std::string& what, InChild inChild, int seconds = kChi
 // waits for it to end, within kChildSeconds. With a `fileSizeLimit`, no file it writes may grow
 // past that many bytes (RLIMIT_FSIZE; its output goes through pipes, which the limit does not
 // touch), and the signal that a write past the limit raises has its default action, ending the
-// program, unless the program itself changes that.
+// program, unless the program itself changes that. With an `addressSpaceLimit`, its address
+// space may not grow past that many bytes (RLIMIT_AS, what `ulimit -v` sets in KiB); see
+// kAddressSpaceLimitsWork.
 inline ChildRun runSceneHost(const std::string& program, const std::vector<std::string>& arguments,
-                             rlim_t fileSizeLimit = RLIM_INFINITY, const std::string& folder = "") {
+                             rlim_t fileSizeLimit = RLIM_INFINITY, const std::string& folder = "",
+                             rlim_t addressSpaceLimit = RLIM_INFINITY) {
     std::vector<std::string> words{program};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
     const rlimit limit{fileSizeLimit, fileSizeLimit};
+    const rlimit space{addressSpaceLimit, addressSpaceLimit};
     return runInChild(program, [&] {
         std::signal(SIGXFSZ, SIG_DFL);
         if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(127);
         if (fileSizeLimit != RLIM_INFINITY && setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+        if (addressSpaceLimit != RLIM_INFINITY && setrlimit(RLIMIT_AS, &space) != 0) _exit(127);
         execv(argv[0], argv.data());
     });
 }

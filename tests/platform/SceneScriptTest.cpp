@@ -1,5 +1,6 @@
 // scenehost run as its own process on scene scripts: files it writes and reads back, how a bad
-// script stops, and that a write that fails leaves nothing behind.
+// script stops, that a write that fails leaves nothing behind, and that limits on its files and
+// its address space fail commands with messages instead of ending it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -51,13 +52,16 @@ protected:
     }
 
     // Writes the script and runs it with the test plug-ins on the plug-in path; with a
-    // `fileSizeLimit`, no file the host writes may grow past that many bytes.
+    // `fileSizeLimit`, no file the host writes may grow past that many bytes, and with an
+    // `addressSpaceLimit` its address space may not grow past that many bytes.
     Outcome runScript(const std::string& name, const std::string& text,
-                      rlim_t fileSizeLimit = RLIM_INFINITY) {
+                      rlim_t fileSizeLimit = RLIM_INFINITY,
+                      rlim_t addressSpaceLimit = RLIM_INFINITY) {
         fs::path script = root_ / name;
         writeText(script, text);
-        return sceneTesting::runSceneHost(
-            SCENEHOST, {"--plugin-path", TEST_PLUGIN_DIR, script.string()}, fileSizeLimit);
+        return sceneTesting::runSceneHost(SCENEHOST,
+                                          {"--plugin-path", TEST_PLUGIN_DIR, script.string()},
+                                          fileSizeLimit, "", addressSpaceLimit);
     }
 
     std::set<std::string> workListing() const {
@@ -233,6 +237,100 @@ TEST_F(SceneScriptTest, AWritePastTheFileSizeLimitFailsAndLeavesTheFileWhole) {
         EXPECT_TRUE(contains(run.err, "limit.mel line 5: ")) << run.err;
         EXPECT_EQ(workListing(), before) << command << ": no temporary file is left";
         EXPECT_EQ(slurp(target), "kept\n") << command;
+    }
+}
+
+// What ulimit -v takes: KiB.
+constexpr rlim_t kibibytes(rlim_t count) { return count * 1024; }
+
+// Under an address-space limit (ulimit -v) a snapshot is either written, the same as without
+// the limit, or refused with a message before the renderer runs short: the host is never ended
+// by a signal, nor left waiting. Under the lowest limits no context can be made (where starting
+// the renderer's threads used to crash or hang); under the middle ones the picture is drawn, on
+// the calling thread where the renderer's threads do not fit; the largest picture needs more
+// than the highest limits leave.
+TEST_F(SceneScriptTest, UnderAnAddressSpaceLimitASnapshotIsWrittenAsWithoutItOrRefused) {
+    if (!sceneTesting::kAddressSpaceLimitsWork)
+        GTEST_SKIP() << "a sanitized host cannot run under an address-space limit";
+    auto snapshot = [&](const std::string& file, int size, rlim_t limit) {
+        return runScript("snapshot.mel",
+                         "snapshotView \"" + at(file) + "\" -w " + std::to_string(size) +
+                             " -h " + std::to_string(size) + ";\n",
+                         RLIM_INFINITY, limit);
+    };
+    const Outcome unlimited = snapshot("unlimited.png", 64, RLIM_INFINITY);
+    ASSERT_EQ(unlimited.exitCode, 0) << unlimited.err;
+    const std::string expected = slurp(at("unlimited.png"));
+
+    struct Case {
+        int size;
+        rlim_t kib;
+        const char* refusal;  // null: the snapshot is written
+    };
+    const Case cases[] = {
+        {64, 250000, "snapshotView: no OpenGL context is available"},
+        {64, 300000, "snapshotView: no OpenGL context is available"},
+        {64, 450000, nullptr},
+        {64, 600000, nullptr},
+        {16384, 3000000, "snapshotView: not enough memory for a 16384x16384 image"},
+        {16384, 3500000, "snapshotView: not enough memory for a 16384x16384 image"},
+    };
+    for (const Case& c : cases) {
+        const std::string file = "limited" + std::to_string(c.kib) + ".png";
+        const Outcome run = snapshot(file, c.size, kibibytes(c.kib));
+        const std::string label = std::to_string(c.size) + " under " + std::to_string(c.kib);
+        EXPECT_EQ(run.signal, 0) << label;
+        EXPECT_FALSE(run.timedOut) << label;
+        if (c.refusal) {
+            EXPECT_EQ(run.exitCode, 1) << label << ":\n" << run.err;
+            EXPECT_TRUE(contains(run.err, c.refusal)) << label << ":\n" << run.err;
+            EXPECT_FALSE(fs::exists(at(file))) << label;
+        } else {
+            EXPECT_EQ(run.exitCode, 0) << label << ":\n" << run.err;
+            EXPECT_TRUE(slurp(at(file)) == expected) << label;
+        }
+    }
+}
+
+// Scattering points over a sphere and weaving them under an address-space limit ends with the
+// mesh, the same as without the limit, or with the command's failure reported: the threads the
+// computes would start cannot end the host.
+TEST_F(SceneScriptTest, UnderAnAddressSpaceLimitAScatterAndWeaveEndWithTheMeshOrAMessage) {
+    if (!sceneTesting::kAddressSpaceLimitsWork)
+        GTEST_SKIP() << "a sanitized host cannot run under an address-space limit";
+    auto scatterAndWeave = [&](const std::string& file, rlim_t limit) {
+        return runScript("weave.mel",
+                         "loadPlugin pointSuite;\n"
+                         "loadPlugin triWeaver;\n"
+                         "polySphere -r 1 -sx 40 -sy 40 -n ball;\n"
+                         "createNode zuScatterPoints -n sc;\n"
+                         "connectAttr ballShape.outMesh sc.inMesh;\n"
+                         "connectAttr ballShape.boundingBox sc.boundingBox;\n"
+                         "setAttr sc.radius 0.02;\n"
+                         "createNode zuTriWeaver -n wv;\n"
+                         "connectAttr sc.outPoints wv.inPoints;\n"
+                         "connectAttr ballShape.boundingBox wv.boundingBox;\n"
+                         "setAttr wv.radius 0.02;\n"
+                         "exportObj wv.outMesh \"" + at(file) + "\";\n",
+                         RLIM_INFINITY, limit);
+    };
+    const Outcome unlimited = scatterAndWeave("unlimited.obj", RLIM_INFINITY);
+    ASSERT_EQ(unlimited.exitCode, 0) << unlimited.err;
+    const std::string expected = slurp(at("unlimited.obj"));
+
+    for (const rlim_t kib : {600000, 700000, 900000, 1000000, 3000000}) {
+        const std::string file = "limited" + std::to_string(kib) + ".obj";
+        const Outcome run = scatterAndWeave(file, kibibytes(kib));
+        EXPECT_EQ(run.signal, 0) << kib;
+        EXPECT_FALSE(run.timedOut) << kib;
+        if (run.exitCode == 0) {
+            EXPECT_TRUE(slurp(at(file)) == expected) << kib;
+        } else {
+            EXPECT_EQ(run.exitCode, 1) << kib << ":\n" << run.err;
+            EXPECT_TRUE(contains(run.err, "weave.mel line 12: exportObj failed")) << kib << ":\n"
+                                                                                << run.err;
+            EXPECT_FALSE(fs::exists(at(file))) << kib;
+        }
     }
 }
 

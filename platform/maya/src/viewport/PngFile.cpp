@@ -64,6 +64,15 @@ bool writePng(const std::string& path, const RgbaImage& image, std::string& erro
     }
 }
 
+std::size_t pngWriteBytes(int width, int height) {
+    png_image png{};
+    png.width = png_uint_32(width);
+    png.height = png_uint_32(height);
+    png.format = PNG_FORMAT_RGB;
+    return std::size_t(width) * std::size_t(height) * 3 + PNG_IMAGE_PNG_SIZE_MAX(png) +
+           (std::size_t(1) << 20);
+}
+
 bool readPng(const std::string& path, RgbaImage& image, std::string& error, size_t maxPixels) {
     const RegularFile input = openRegularFile(path);
     if (!input.file) {

@@ -49,7 +49,8 @@ MAYAHOST_BUILTIN_COMMAND(snapshotView, args, result) {
     }
     RgbaImage image;
     std::string error;
-    if (!Viewport::instance().render(width, height, camera, image, error))
+    if (!Viewport::instance().render(width, height, camera, image, error,
+                                     pngWriteBytes(width, height)))
         return commandError(kCommand, error);
     if (!writePng(parsed.positional[0], image, error)) return commandError(kCommand, error);
     result.set(parsed.positional[0]);

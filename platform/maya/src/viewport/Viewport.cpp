@@ -6,10 +6,15 @@
 #include <maya/MGlobal.h>
 #include <maya/MPxEmitterNode.h>
 #include <maya/MPxLocatorNode.h>
+#include <pthread.h>
+#include <sys/mman.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <new>
+#include <optional>
+#include <thread>
 
 #include "graph/Dag.h"
 #include "graph/Scene.h"
@@ -25,6 +30,77 @@ constexpr float kBackground[3] = {0.63f, 0.63f, 0.63f};
 constexpr float kWireframe[3] = {0.0f, 0.016f, 0.376f};
 
 void* makeOsMesaContext() { return OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr); }
+
+constexpr std::size_t kMiB = std::size_t(1) << 20;
+
+// What a render takes, as measured with the renderer (Mesa's llvmpipe): our image of 4 bytes a
+// pixel; the lists of what each of the renderer's tiles draws, an eighth of a byte a pixel; the
+// shaders it compiles, some 13 MiB for a view's few; and, for a size other than the last one's,
+// its colour and depth buffers, 4 bytes a pixel each, made before it lets go of the last ones.
+constexpr std::size_t kImageBytesPerPixel = 4;
+constexpr std::size_t kRendererBytesPerPixel = 8;
+constexpr std::size_t kRendererWorkingBytes = 32 * kMiB;
+
+std::size_t renderBytes(std::size_t pixels, bool resized, std::size_t lastPixels) {
+    const std::size_t buffers = resized ? (pixels + lastPixels) * kRendererBytesPerPixel : 0;
+    return pixels * kImageBytesPerPixel + pixels / 8 + kRendererWorkingBytes + buffers;
+}
+
+// The renderer's first context starts the renderer's threads: a rasterizer and a compute thread
+// for each processor (or as many of each as LP_NUM_THREADS says, 0 drawing on the calling
+// thread), and one that writes its shader cache. Each takes a stack and, once it allocates, a
+// malloc arena of its own, for which glibc reserves 64 MiB of address space. The rest of what
+// making the context takes peaks near 70 MiB, as glibc maps twice an arena's size to align one.
+constexpr const char* kThreadsVariable = "LP_NUM_THREADS";
+constexpr std::size_t kArenaBytes = 64 * kMiB;
+constexpr std::size_t kContextOwnBytes = 96 * kMiB;
+
+std::size_t rendererThreadsOfEachKind() {
+    if (const char* text = std::getenv(kThreadsVariable)) {
+        char* end = nullptr;
+        const unsigned long count = std::strtoul(text, &end, 10);
+        if (end != text && *end == '\0') return std::min(count, 4096ul);
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+std::size_t contextBytes(std::size_t threadsOfEachKind) {
+    std::size_t stack = 8 * kMiB, guard = 4096;
+    pthread_attr_t defaults;
+    if (pthread_getattr_default_np(&defaults) == 0) {
+        pthread_attr_getstacksize(&defaults, &stack);
+        pthread_attr_getguardsize(&defaults, &guard);
+        pthread_attr_destroy(&defaults);
+    }
+    return (2 * threadsOfEachKind + 1) * (stack + guard + kArenaBytes) + kContextOwnBytes;
+}
+
+// Whether `bytes` of address space can be had now. The renderer does not check what it
+// allocates: under an address-space limit (ulimit -v) a thread it cannot start or a buffer it
+// cannot get ends the process, or leaves it waiting for ever. So what it will take is mapped,
+// without being backed or counted against memory, and given back, before it is asked for.
+bool addressSpaceFree(std::size_t bytes) {
+    void* block =
+        mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (block == MAP_FAILED) return false;
+    munmap(block, bytes);
+    return true;
+}
+
+// Calls `make` with the renderer told to draw on the calling thread alone, and puts the variable
+// that tells it back as it was: the renderer reads it once, as its first context is made.
+void* makeWithoutRendererThreads(const Viewport::ContextFactory& make) {
+    const char* held = std::getenv(kThreadsVariable);
+    const std::optional<std::string> before =
+        held ? std::optional<std::string>(held) : std::nullopt;
+    setenv(kThreadsVariable, "0", 1);
+    void* context = make();
+    if (before)
+        setenv(kThreadsVariable, before->c_str(), 1);
+    else
+        unsetenv(kThreadsVariable);
+    return context;
+}
 
 void loadMatrix(const MMatrix& m) {
     double values[4][4];
@@ -125,15 +201,22 @@ void Viewport::setContextFactory(ContextFactory factory) {
     if (context_) OSMesaDestroyContext(static_cast<OSMesaContext>(context_));
     context_ = nullptr;
     contextFailed_ = false;
+    contextWidth_ = contextHeight_ = 0;
     makeContext_ = factory ? std::move(factory) : ContextFactory(makeOsMesaContext);
 }
 
-bool Viewport::ensureContext() {
+std::string Viewport::ensureContext(std::size_t renderBytes, const std::string& noRoom) {
+    const std::string noContext = "no OpenGL context is available";
     if (!context_ && !contextFailed_) {
-        context_ = makeContext_();
+        const bool withThreads =
+            addressSpaceFree(contextBytes(rendererThreadsOfEachKind()) + renderBytes);
+        if (!withThreads && !addressSpaceFree(contextBytes(0) + renderBytes))
+            return addressSpaceFree(contextBytes(0)) ? noRoom : noContext;
+        context_ = withThreads ? makeContext_() : makeWithoutRendererThreads(makeContext_);
         contextFailed_ = !context_;
     }
-    return context_ != nullptr;
+    if (!context_) return noContext;
+    return addressSpaceFree(renderBytes) ? std::string() : noRoom;
 }
 
 Node* Viewport::camera() const {
@@ -166,7 +249,7 @@ MStatus Viewport::endGL() {
 }
 
 MStatus Viewport::render(int width, int height, Node* camera, RgbaImage& image,
-                         std::string& error) {
+                         std::string& error, std::size_t bytesAfter) {
     image = RgbaImage();
     auto fail = [&](const std::string& why) {
         error = why;
@@ -181,19 +264,26 @@ MStatus Viewport::render(int width, int height, Node* camera, RgbaImage& image,
     if (!cameraProjection(*camera, width, height, projection, error)) return fail(error);
     MMatrix view;
     if (!cameraView(*camera, view, error)) return fail(error);
-    if (!ensureContext()) return fail("no OpenGL context is available");
+    const std::string noRoom =
+        "not enough memory for a " + std::to_string(width) + "x" + std::to_string(height) + " image";
+    const std::size_t bytes =
+        renderBytes(size_t(width) * size_t(height),
+                    width != contextWidth_ || height != contextHeight_,
+                    size_t(contextWidth_) * size_t(contextHeight_));
+    const std::string unready = ensureContext(bytes + bytesAfter, noRoom);
+    if (!unready.empty()) return fail(unready);
     std::vector<unsigned char> pixels;
     try {
-        pixels.assign(size_t(width) * size_t(height) * 4, 0);
+        pixels.assign(size_t(width) * size_t(height) * kImageBytesPerPixel, 0);
     } catch (const std::bad_alloc&) {
-        return fail("not enough memory for a " + std::to_string(width) + "x" +
-                    std::to_string(height) + " image");
+        return fail(noRoom);
     }
     if (!OSMesaMakeCurrent(static_cast<OSMesaContext>(context_), pixels.data(), GL_UNSIGNED_BYTE,
                            width, height)) {
         return fail("the OpenGL context cannot draw " + std::to_string(width) + "x" +
                     std::to_string(height) + " pixels");
     }
+    contextWidth_ = width, contextHeight_ = height;
     width_ = width, height_ = height;
     glViewport(0, 0, width, height);
     glClearColor(kBackground[0], kBackground[1], kBackground[2], 1.0f);
